@@ -1,6 +1,8 @@
 #include "engine/body_filter.h"
 #include "engine/random.h"
 
+#include <cmath>
+
 namespace {
 double* zeroedArray(int n) {
     return new double[n]();
@@ -217,6 +219,15 @@ void CBodyFilter::clear() {
         stateY[i] = 0.0;
     }
     output = 0.0;
+}
+
+bool CBodyFilter::isFinite() const {
+    for (int i = 0; i < capacity; ++i) {
+        if (!std::isfinite(stateX[i]) || !std::isfinite(stateY[i])) {
+            return false;
+        }
+    }
+    return std::isfinite(output);
 }
 
 void fillRandomBody(double* values, int seed, int count) {

@@ -27,6 +27,9 @@ public:
                          CBodyFilter& second, double x2, double lambda2, double morph2, double& y2);
     // Zeroes both state arrays and the output.
     void clear();
+    // True when the signal memory and the last output are finite numbers (the coefficients
+    // are derived from parameters and recomputed at every note start).
+    bool isFinite() const;
 
     int getOrder() const { return order; }
     int getCapacity() const { return capacity; }

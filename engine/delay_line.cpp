@@ -24,6 +24,15 @@ void CDelayLine::clear() {
     output = 0.0f;
 }
 
+bool CDelayLine::isFinite() const {
+    for (int i = 0; i < size; ++i) {
+        if (!std::isfinite(buffer[i])) {
+            return false;
+        }
+    }
+    return std::isfinite(output);
+}
+
 void CDelayLine::setDelay(float delay) {
     // A negative delay would point the taps ahead of the ring; NaN has no place at all.
     if (!(delay >= 0.0f)) {

@@ -16,6 +16,8 @@ public:
     // Writes x and returns the sample that lies the set delay behind it.
     float tick(float x);
     float lastOutput() const { return output; }
+    // True when every stored sample and the output are finite numbers.
+    bool isFinite() const;
 
     int getSize() const { return size; }
     int getIntegerDelay() const { return integerDelay; }

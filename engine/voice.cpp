@@ -102,6 +102,9 @@ void CVoice::startPendingNote() {
     pendingStamp = pendingNote = pendingDetune = pendingVelocity = 0;
     pendingCountdown = -1;
     noteOn(note, static_cast<float>(velocity) / 127.0f, owner->paramValues[kParamBright]);
+    // A note-off that came while this note was pending releases it where the note-off fell.
+    releaseCountdown = pendingRelease;
+    pendingRelease = -1;
 }
 
 void CVoice::noteOn(int noteNumber, float noteVelocity, float bright) {
@@ -207,7 +210,7 @@ float CVoice::tick(float inputA, float inputB) {
         return 0.0f;
     }
     const double y = bodyPending ? body->tick(bodyInput, bodyWarp, bodyMorph) : 0.0;
-    return finishTick(y);
+    return guardOutput(finishTick(y));
 }
 
 bool CVoice::beginTick(float inputA, float inputB) {
@@ -222,6 +225,14 @@ bool CVoice::beginTick(float inputA, float inputB) {
     }
     if (currentState == kVoiceFree) {
         return false;
+    }
+    if (releaseCountdown >= 0) {
+        // The scheduled release acts at the start of its sample, before anything else ticks.
+        if (releaseCountdown == 0) {
+            ampEnv->release();
+            morphEnv->release();
+        }
+        --releaseCountdown;
     }
     const CInstrument& in = *owner;
     const CRelaxed<float>* p = in.paramValues;
@@ -341,13 +352,55 @@ float CVoice::finishTick(double bodyOutput) {
 }
 
 void CVoice::stop(bool clearAll) {
-    currentState = kVoiceFree;
+    silence();
     if (!clearAll) {
         return;
     }
     note = detune = velocity = 0;
     pendingStamp = pendingNote = pendingDetune = pendingVelocity = 0;
     pendingCountdown = -1;
+    clearSignals();
+}
+
+void CVoice::silence() {
+    currentState = kVoiceFree;
+    pendingRelease = -1;
+    releaseCountdown = -1;
+}
+
+void CVoice::quench() {
+    currentState = kVoiceFree;
+    releaseCountdown = -1;
+    clearSignals();
+    limiterAB.clear();
+    limiterBA.clear();
+    leakHold = 0;
+}
+
+bool CVoice::hasFiniteState() const {
+    const float values[] = {lossA,
+                            lossB,
+                            dcBA,
+                            dcAB,
+                            leakSmooth,
+                            leakHold,
+                            noiseSmooth,
+                            currentLevel,
+                            levelA,
+                            levelB,
+                            meterA.level(),
+                            meterB.level(),
+                            limiterAB.level(),
+                            limiterBA.level()};
+    for (float v : values) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return lineA->isFinite() && lineB->isFinite() && body->isFinite();
+}
+
+void CVoice::clearSignals() {
     lineA->clear();
     lineB->clear();
     body->clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "engine/peak_follower.h"
@@ -42,6 +43,44 @@ public:
     virtual void loadBody(int which, int target);
 
     void setState(int code) { currentState = code; }
+
+    // Largest input magnitude the strings take unchanged, 18 dB above full scale; larger finite
+    // samples are held at it. Every factory preset stays finite under a second of input at
+    // this level; at twice it the strongly saturated presets fold back into infinities.
+    static constexpr float kInputLimit = 8.0f;
+    // Output magnitude of one voice far above any musical level: beyond it the voice has run
+    // away. The factory presets with full-scale input stay below 4e3 (the loudest is a
+    // full-scale DC offset that program 0's lossless string adds up).
+    static constexpr float kOutputBound = 1.0e5f;
+
+    // One host input sample as the strings take it: a sample that is not a finite number is
+    // silence, and a huge one (a host's feedback loop) is held at kInputLimit, so that no input
+    // pushes the strings into infinities.
+    static float cleanInput(float x) {
+        if (std::fabs(x) <= kInputLimit) {
+            return x;
+        }
+        return std::isfinite(x) ? std::copysign(kInputLimit, x) : 0.0f;
+    }
+    // Passes one output sample of this voice on unchanged, or, when it is not a finite number
+    // or beyond kOutputBound, silences and clears the voice (quench) and answers silence. The
+    // rendering loop calls it on every output sample; one comparison in the normal case.
+    float guardOutput(float out) {
+        if (std::fabs(out) <= kOutputBound) {
+            return out;
+        }
+        quench();
+        return 0.0f;
+    }
+    // Frees the voice and zeroes all its signal memory (lines, body filter, meters, limiter
+    // side-chains, filter and smoother states), so that nothing of a runaway survives. A
+    // pending note stays and starts at its offset, with its scheduled release.
+    void quench();
+    // Frees the voice at once (control change 126) and forgets any scheduled release; a pending
+    // note still starts.
+    void silence();
+    // True when no signal memory of the voice holds an infinity or a NaN.
+    bool hasFiniteState() const;
 
     // tick in two halves around the body filter, so that the rendering loop can run the body
     // filters of several voices side by side: beginTick does everything up to the body filter
@@ -87,6 +126,11 @@ public:
     // Pending note: pendingStamp non-zero marks one; pendingCountdown -1 means none.
     int32_t pendingStamp = 0, pendingNote = 0, pendingDetune = 0, pendingVelocity = 0;
     int32_t pendingCountdown = -1;
+    // Release scheduled by a note-off that came while the note was still pending: the pending
+    // note is released this many samples after it starts (-1: none). When the note starts the
+    // value moves into releaseCountdown, which counts down to the release sample.
+    int32_t pendingRelease = -1;
+    int32_t releaseCountdown = -1;
 
     // The body filter's input for this sample, when bodyPending.
     bool bodyPending = false;
@@ -98,6 +142,8 @@ private:
     enum EBodyPlace { kBodyOnOutput, kBodyInLeakBA, kBodyInLeakAB };
 
     float leakAToB(float yA, float yB, float cut);
+    // Zeroes the lines, the body filter, the meters and the loop, filter and smoother states.
+    void clearSignals();
 
     // Values of the current sample carried from beginTick to finishTick.
     EBodyPlace stepPlace = kBodyOnOutput;

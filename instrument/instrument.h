@@ -64,7 +64,9 @@ public:
     virtual const char* getTuningName();
     virtual void applyQuality();
     virtual void updateLfoRate(int32_t index);
-    virtual void noteOff(int32_t time, int32_t unused, int32_t note);
+    // Releases every voice sounding note, and schedules the release of a pending note of that
+    // number deltaFrames into the block.
+    virtual void noteOff(int32_t time, int32_t deltaFrames, int32_t note);
     virtual void noteOn(int32_t time, int32_t velocity, int32_t note, int32_t detune,
                         int32_t deltaFrames);
     virtual void loadFactoryPresets();

@@ -40,7 +40,7 @@ int32_t CInstrument::processEvents(VstEvents* events) {
             const int note = data1 & 0x7F;
             const int velocity = data2 & 0x7F;
             if (status == kStatusNoteOff || velocity == 0) {
-                noteOff(sampleCounter, 0, note);
+                noteOff(sampleCounter, midi.deltaFrames, note);
             } else {
                 noteOn(sampleCounter, velocity, note, midi.detune, midi.deltaFrames);
             }
@@ -52,7 +52,7 @@ int32_t CInstrument::processEvents(VstEvents* events) {
             if (data1 == kControllerVoicesOff) {
                 for (CVoice* voice : voices) {
                     if (voice) {
-                        voice->setState(kVoiceFree);
+                        voice->silence();
                     }
                 }
             } else if (data1 < kNumControllers) {
@@ -116,14 +116,26 @@ void CInstrument::noteOn(int32_t /*time*/, int32_t velocity, int32_t note, int32
     // the first rendered sample, or once per wrap) is stamped 1 instead so that it still starts.
     voice->pendingStamp = sampleCounter != 0 ? sampleCounter : 1;
     voice->pendingVelocity = velocity;
+    // A release scheduled for the note this one replaces does not carry over.
+    voice->pendingRelease = -1;
     nextVoice = (chosen + 1) % n;
 }
 
-void CInstrument::noteOff(int32_t /*time*/, int32_t /*unused*/, int32_t note) {
+void CInstrument::noteOff(int32_t /*time*/, int32_t deltaFrames, int32_t note) {
     for (CVoice* voice : voices) {
-        if (voice && voice->note == note) {
+        if (!voice) {
+            continue;
+        }
+        if (voice->note == note) {
             voice->ampEnv->release();
             voice->morphEnv->release();
+        }
+        // A note still waiting to start (in this block or beyond its end) is released
+        // where the note-off falls, counted from its start; at once when that lies before.
+        if (voice->pendingStamp != 0 && voice->pendingCountdown >= 0 &&
+            voice->pendingNote == note) {
+            const int64_t after = static_cast<int64_t>(deltaFrames) - voice->pendingCountdown;
+            voice->pendingRelease = after > 0 ? static_cast<int32_t>(after) : 0;
         }
     }
 }

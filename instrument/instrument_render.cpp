@@ -53,8 +53,8 @@ void CInstrument::renderSample(float inA, float inB, float& left, float& right) 
     int32_t m = voiceLimit;
     m = m < 1 ? 1 : (m > kNumVoices ? kNumVoices : m);
     const float share = 1.0f / static_cast<float>(m);
-    const float a = share * inA;
-    const float b = share * inB;
+    const float a = share * CVoice::cleanInput(inA);
+    const float b = share * CVoice::cleanInput(inB);
 
     // Every voice runs up to its body filter; the filters then run two at a time (their long
     // recursions overlap), and the voices finish in order. Each voice's arithmetic is exactly
@@ -89,7 +89,9 @@ void CInstrument::renderSample(float inA, float inB, float& left, float& right) 
             continue;
         }
         const float s =
-            sounding[i] ? voice->finishTick(voice->bodyPending ? bodyOut[i] : 0.0) : 0.0f;
+            sounding[i]
+                ? voice->guardOutput(voice->finishTick(voice->bodyPending ? bodyOut[i] : 0.0))
+                : 0.0f;
         left += s * voice->pan;
         right += (1.0f - voice->pan) * s;
     }

@@ -77,11 +77,66 @@ TEST_F(SoundTest, SecondNoteInOneBlockOverwritesThePendingFirst) {
     EXPECT_EQ(instrument->voices[0]->velocity, 90);
 }
 
-TEST_F(SoundTest, NoteOffInTheSameBlockAsItsNoteOnDoesNotStopIt) {
-    sendMidi({{0x90, 60, 100, 10}, {0x80, 60, 0, 20}});
-    render(64);
-    EXPECT_EQ(instrument->voices[0]->state(), kVoicePlaying);
-    EXPECT_NE(instrument->voices[0]->ampEnv->stage(), kEnvRelease);
+// A note-off that comes while its note is still pending releases the note where the note-off
+// falls: notes shorter than a block end where they end.
+TEST_F(SoundTest, NoteOffBeforeItsNoteHasStartedReleasesItAtTheNoteOffsOffset) {
+    struct SCase {
+        const char* what;
+        std::vector<SMidi> first;  // events of the first block (256 frames)
+        std::vector<SMidi> second; // events of the second block (256 frames)
+        int note;                  // the note the voice ends up holding
+        int releaseFrame;          // first frame rendered in release, -1 for none
+    } const cases[] = {
+        {"on and off in one block", {{0x90, 60, 100, 10}, {0x80, 60, 0, 200}}, {}, 60, 200},
+        {"off with velocity 0", {{0x90, 60, 100, 10}, {0x90, 60, 0, 11}}, {}, 60, 11},
+        {"off before the on's offset", {{0x90, 60, 100, 10}, {0x80, 60, 0, 5}}, {}, 60, 10},
+        {"off then on holds", {{0x80, 60, 0, 0}, {0x90, 60, 100, 10}}, {}, 60, -1},
+        {"on beyond the block, off before it starts",
+         {{0x90, 60, 100, 300}},
+         {{0x80, 60, 0, 20}},
+         60,
+         300},
+        {"on beyond the block, off after it starts",
+         {{0x90, 60, 100, 300}},
+         {{0x80, 60, 0, 100}},
+         60,
+         356},
+        {"a pending note replaced keeps no release",
+         {{0x90, 60, 100, 100}, {0x80, 60, 0, 150}, {0x90, 62, 100, 120}},
+         {},
+         62,
+         -1},
+        {"controller 126 forgets the release",
+         {{0x90, 60, 100, 100}, {0x80, 60, 0, 150}, {0xB0, 126, 0, 0}},
+         {},
+         60,
+         -1},
+        {"another note's off leaves it alone",
+         {{0x90, 60, 100, 10}, {0x80, 61, 0, 20}},
+         {},
+         60,
+         -1},
+    };
+    for (const SCase& c : cases) {
+        SetUp();
+        instrument->setParameter(kParamPolyphony, 0.0f);
+        CVoice* voice = instrument->voices[0];
+        int released = -1;
+        for (int block = 0; block < 2; ++block) {
+            sendMidi(block == 0 ? c.first : c.second);
+            for (int k = 0; k < 256; ++k) {
+                render(1);
+                // A note released as it starts falls silent (idle) within its first sample.
+                const bool started = voice->pendingStamp == 0 && voice->note == c.note;
+                const int stage = voice->ampEnv->stage();
+                if (released < 0 && started && (stage == kEnvRelease || stage == kEnvIdle)) {
+                    released = block * 256 + k;
+                }
+            }
+        }
+        EXPECT_EQ(voice->note, c.note) << c.what;
+        EXPECT_EQ(released, c.releaseFrame) << c.what;
+    }
 }
 
 TEST_F(SoundTest, FirstNoteBeforeAnySampleIsRenderedStillStarts) {
