@@ -15,8 +15,6 @@
 #include <new>
 
 int32_t gKnobMode = 0;
-CDropTargetRegistration gRegisterDropTarget = nullptr;
-CDropTargetRevocation gRevokeDropTarget = nullptr;
 
 namespace {
 int gClassUsers = 0;

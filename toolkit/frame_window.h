@@ -13,7 +13,8 @@ class CFrameEditor;
 extern int32_t gKnobMode;
 
 // Drag-and-drop support installs these to make each frame window's platform window a drop
-// target (answering true when it is one) and to withdraw it before the window goes.
+// target (answering true when it is one) and to withdraw it before the window goes. They start
+// as CDropReceiver's; tests may replace them.
 using CDropTargetRegistration = bool (*)(CFrameWindow* frame, CPlatformWindow* window);
 using CDropTargetRevocation = void (*)(CFrameWindow* frame, CPlatformWindow* window);
 extern CDropTargetRegistration gRegisterDropTarget;

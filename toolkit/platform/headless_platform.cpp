@@ -1,5 +1,6 @@
 #include "toolkit/platform/headless_platform.h"
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -38,7 +39,47 @@ void CHeadlessWindow::invalidate(const CRectangle& area) {
 
 CHeadlessPlatform::CHeadlessPlatform() = default;
 
+CHeadlessDragData CHeadlessDragData::text(const std::string& text) {
+    CHeadlessDragData data;
+    data.hasText = true;
+    data.textBlock = text;
+    return data;
+}
+
+CHeadlessDragData CHeadlessDragData::files(const std::vector<std::string>& paths) {
+    CHeadlessDragData data;
+    data.hasFiles = true;
+    data.paths = paths;
+    return data;
+}
+
+bool CHeadlessDragData::getText(std::vector<char>& block) {
+    if (!hasText) {
+        return false;
+    }
+    block.assign(textBlock.begin(), textBlock.end());
+    block.push_back(0);
+    return true;
+}
+
+bool CHeadlessDragData::getFileCount(int32_t& count) {
+    count = int32_t(paths.size());
+    return hasFiles;
+}
+
+bool CHeadlessDragData::getFile(int32_t index, char* path, size_t capacity) {
+    if (!hasFiles || index < 0 || size_t(index) >= paths.size() ||
+        paths[size_t(index)].size() + 1 > capacity) {
+        return false;
+    }
+    std::memcpy(path, paths[size_t(index)].c_str(), paths[size_t(index)].size() + 1);
+    return true;
+}
+
 CHeadlessPlatform::~CHeadlessPlatform() {
+    for (auto& registration : dropTargets) {
+        registration.second->release();
+    }
     for (CHeadlessWindow* window : openWindows) {
         delete window;
     }
@@ -60,6 +101,7 @@ void CHeadlessPlatform::destroyWindow(CPlatformWindow* window) {
     if (found == openWindows.end()) {
         return;
     }
+    revokeDropTarget(window);
     openWindows.erase(found);
     delete static_cast<CHeadlessWindow*>(window);
 }
@@ -171,4 +213,151 @@ void CHeadlessPlatform::destroyFromOutside(CPlatformWindow* window) {
     if (w->listener) {
         w->listener->onDestroyed(w);
     }
+}
+
+CPlatformMenu* CHeadlessPlatform::createPopupMenu() {
+    ++menusAlive;
+    return new CMenuTree;
+}
+
+bool CHeadlessPlatform::appendMenuItem(CPlatformMenu* menu, const char* text, int32_t command,
+                                       int flags) {
+    auto* tree = dynamic_cast<CMenuTree*>(menu);
+    return tree && tree->append(text, command, flags);
+}
+
+bool CHeadlessPlatform::appendSubMenu(CPlatformMenu* menu, const char* text, CPlatformMenu* subMenu,
+                                      int flags) {
+    auto* tree = dynamic_cast<CMenuTree*>(menu);
+    if (!tree || !tree->appendSubMenu(text, subMenu, flags)) {
+        return false;
+    }
+    --menusAlive; // now part of its parent
+    return true;
+}
+
+int32_t CHeadlessPlatform::trackPopupMenu(CPlatformMenu* menu, const CPosition& where,
+                                          int trackingButton, CPlatformWindow* owner) {
+    auto* tree = dynamic_cast<CMenuTree*>(menu);
+    if (!tree) {
+        return -1;
+    }
+    shown.push_back({tree->clone(), where, trackingButton, owner});
+    if (menuScript.empty()) {
+        return -1;
+    }
+    const std::string answer = menuScript.front();
+    menuScript.pop_front();
+    if (answer.empty()) {
+        return -1;
+    }
+    if (answer[0] == '=') {
+        return int32_t(std::stol(answer.substr(1)));
+    }
+    return tree->commandAt(answer);
+}
+
+void CHeadlessPlatform::destroyPopupMenu(CPlatformMenu* menu) {
+    if (menu) {
+        --menusAlive;
+        delete menu;
+    }
+}
+
+void CHeadlessPlatform::queueMenuChoice(const std::string& path) {
+    menuScript.push_back(path.empty() || path[0] == '=' ? "/" + path : path);
+}
+
+void CHeadlessPlatform::queueMenuCommand(int32_t command) {
+    menuScript.push_back("=" + std::to_string(command));
+}
+
+void CHeadlessPlatform::queueMenuCancel() {
+    menuScript.push_back("");
+}
+
+void CHeadlessPlatform::showMessageBox(const char* caption, const char* message) {
+    boxes.push_back(std::string(caption ? caption : "") + ": " + (message ? message : ""));
+}
+
+bool CHeadlessPlatform::registerDropTarget(CPlatformWindow* window, CPlatformDropTarget* target) {
+    if (!window || !target || dropTargets.count(window)) {
+        return false;
+    }
+    target->addReference();
+    dropTargets[window] = target;
+    return true;
+}
+
+void CHeadlessPlatform::revokeDropTarget(CPlatformWindow* window) {
+    auto found = dropTargets.find(window);
+    if (found == dropTargets.end()) {
+        return;
+    }
+    CPlatformDropTarget* target = found->second;
+    dropTargets.erase(found);
+    target->release();
+}
+
+CPlatformDropTarget* CHeadlessPlatform::dropTargetOf(CPlatformWindow* window) const {
+    auto found = dropTargets.find(window);
+    return found == dropTargets.end() ? nullptr : found->second;
+}
+
+bool CHeadlessPlatform::resolveShortcut(char* path, size_t capacity) {
+    if (!path) {
+        return false;
+    }
+    auto found = shortcuts.find(path);
+    if (found == shortcuts.end() || found->second.size() + 1 > capacity) {
+        return false;
+    }
+    std::memcpy(path, found->second.c_str(), found->second.size() + 1);
+    return true;
+}
+
+void CHeadlessPlatform::addShortcut(const std::string& path, const std::string& target) {
+    shortcuts[path] = target;
+}
+
+int32_t CHeadlessPlatform::dragEnter(CPlatformWindow* window, CDragData& data,
+                                     const CPosition& where, int keys) {
+    CPlatformDropTarget* target = dropTargetOf(window);
+    if (!target) {
+        return kDropEffectNone;
+    }
+    setPointer(where + window->getScreenPosition(), keys);
+    return target->dragEnter(data, keys, state.position);
+}
+
+int32_t CHeadlessPlatform::dragOver(CPlatformWindow* window, const CPosition& where, int keys) {
+    CPlatformDropTarget* target = dropTargetOf(window);
+    if (!target) {
+        return kDropEffectNone;
+    }
+    setPointer(where + window->getScreenPosition(), keys);
+    return target->dragOver(keys, state.position);
+}
+
+void CHeadlessPlatform::dragLeave(CPlatformWindow* window) {
+    if (CPlatformDropTarget* target = dropTargetOf(window)) {
+        target->dragLeave();
+    }
+}
+
+int32_t CHeadlessPlatform::drop(CPlatformWindow* window, CDragData& data, const CPosition& where,
+                                int keys) {
+    CPlatformDropTarget* target = dropTargetOf(window);
+    if (!target) {
+        return kDropEffectNone;
+    }
+    setPointer(where + window->getScreenPosition(), keys);
+    return target->drop(data, keys, state.position);
+}
+
+int32_t CHeadlessPlatform::dragAndDrop(CPlatformWindow* window, CDragData& data,
+                                       const CPosition& where, int keys) {
+    dragEnter(window, data, where, keys);
+    dragOver(window, where, keys);
+    return drop(window, data, where, keys);
 }

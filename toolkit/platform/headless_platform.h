@@ -1,9 +1,11 @@
 #pragma once
 #include "toolkit/platform/borrowed_surfaces.h"
+#include "toolkit/platform/menu_tree.h"
 #include "toolkit/platform/pixel_buffer.h"
 #include "toolkit/platform/platform.h"
 #include "toolkit/platform/surface.h"
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,34 @@ private:
     std::vector<CRectangle> paints;
 };
 
+// Dragged data for tests: text, files, or neither (another format).
+class CHeadlessDragData : public CDragData {
+public:
+    static CHeadlessDragData text(const std::string& text);
+    static CHeadlessDragData files(const std::vector<std::string>& paths);
+    // Something no drop target takes (an image, say).
+    static CHeadlessDragData other() { return {}; }
+
+    bool offersText() override { return hasText; }
+    bool offersFiles() override { return hasFiles; }
+    bool getText(std::vector<char>& block) override;
+    bool getFileCount(int32_t& count) override;
+    bool getFile(int32_t index, char* path, size_t capacity) override;
+
+    bool hasText = false;
+    bool hasFiles = false;
+    std::string textBlock; // without the terminator, which getText adds
+    std::vector<std::string> paths;
+};
+
+// A popup menu the toolkit showed: what it held and how it was asked to appear.
+struct CShownMenu {
+    std::unique_ptr<CMenuTree> menu;
+    CPosition where;
+    int trackingButton = 0;
+    CPlatformWindow* owner = nullptr;
+};
+
 // The platform for tests: windows are bitmaps, the pointer and buttons follow a script, time is
 // a fake clock that only sleep and advanceTime move, and debug output is recorded.
 //
@@ -65,6 +95,21 @@ public:
     uint32_t getTickCount() override { return ticks; }
     void sleep(uint32_t milliseconds) override { ticks += milliseconds; }
     void debugOutput(const char* text) override;
+
+    CPlatformMenu* createPopupMenu() override;
+    bool appendMenuItem(CPlatformMenu* menu, const char* text, int32_t command, int flags) override;
+    bool appendSubMenu(CPlatformMenu* menu, const char* text, CPlatformMenu* subMenu,
+                       int flags) override;
+    // Records the menu and answers the next scripted choice (none left: cancelled).
+    int32_t trackPopupMenu(CPlatformMenu* menu, const CPosition& where, int trackingButton,
+                           CPlatformWindow* owner) override;
+    void destroyPopupMenu(CPlatformMenu* menu) override;
+    // Records the box and returns at once.
+    void showMessageBox(const char* caption, const char* message) override;
+    bool registerDropTarget(CPlatformWindow* window, CPlatformDropTarget* target) override;
+    void revokeDropTarget(CPlatformWindow* window) override;
+    // Replaces the paths named with addShortcut.
+    bool resolveShortcut(char* path, size_t capacity) override;
 
     // --- test controls ---
     // Where new windows appear on the fake screen (default (100, 50)).
@@ -95,6 +140,33 @@ public:
     // Destroys the window from outside, as a host destroying its own window would.
     void destroyFromOutside(CPlatformWindow* window);
 
+    // Popup menus: the next tracking picks the item at a path of texts ("Sub/Item"), reports
+    // a command number as it is, or cancels. Each call queues one answer.
+    void queueMenuChoice(const std::string& path);
+    void queueMenuCommand(int32_t command);
+    void queueMenuCancel();
+    const std::vector<CShownMenu>& shownMenus() const { return shown; }
+    // Popup menus created and not yet destroyed (sub-menus owned by a menu not counted).
+    int liveMenus() const { return menusAlive; }
+
+    // Message boxes shown so far, as "caption: message".
+    const std::vector<std::string>& messageBoxes() const { return boxes; }
+
+    // Drags over a registered window (positions in window coordinates; the pointer moves there
+    // with the keys held). Each answers the effect the target gave, kDropEffectNone when the
+    // window is not a drop target.
+    int32_t dragEnter(CPlatformWindow* window, CDragData& data, const CPosition& where,
+                      int keys = 0);
+    int32_t dragOver(CPlatformWindow* window, const CPosition& where, int keys = 0);
+    void dragLeave(CPlatformWindow* window);
+    int32_t drop(CPlatformWindow* window, CDragData& data, const CPosition& where, int keys = 0);
+    // Enter, one move and the drop at one position.
+    int32_t dragAndDrop(CPlatformWindow* window, CDragData& data, const CPosition& where,
+                        int keys = 0);
+    CPlatformDropTarget* dropTargetOf(CPlatformWindow* window) const;
+    // A file that resolveShortcut replaces by another path.
+    void addShortcut(const std::string& path, const std::string& target);
+
     const std::vector<std::string>& debugLines() const { return debug; }
     void clearDebugLines() { debug.clear(); }
     const std::vector<CHeadlessWindow*>& windows() const { return openWindows; }
@@ -113,4 +185,10 @@ private:
     CPosition nextWindowPosition{100, 50};
     std::vector<std::string> debug;
     std::vector<CHeadlessWindow*> openWindows;
+    std::deque<std::string> menuScript; // "=N" a command, "" cancel, else a path
+    std::vector<CShownMenu> shown;
+    int menusAlive = 0;
+    std::vector<std::string> boxes;
+    std::map<CPlatformWindow*, CPlatformDropTarget*> dropTargets;
+    std::map<std::string, std::string> shortcuts;
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include "toolkit/geometry.h"
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CSurface;
 class CPlatformWindow;
@@ -71,6 +73,62 @@ public:
     virtual uintptr_t nativeHandle() const = 0;
 };
 
+// A popup menu under construction or being shown, made by CPlatform::createPopupMenu.
+class CPlatformMenu {
+public:
+    virtual ~CPlatformMenu() = default;
+};
+
+// Flags of a popup menu item; they combine.
+constexpr int kMenuItemSeparator = 1;    // a dividing line; text and command are ignored
+constexpr int kMenuItemGreyed = 2;       // drawn grey and cannot be chosen
+constexpr int kMenuItemDisabled = 4;     // drawn normally (a title) but cannot be chosen
+constexpr int kMenuItemChecked = 8;      // a check mark in front of the text
+constexpr int kMenuItemColumnBreak = 16; // the item starts a new column
+
+// Command numbers a popup menu can report.
+constexpr int32_t kMenuCommandLimit = 65536;
+
+// Effects a drop target answers while something is dragged over its window.
+constexpr int32_t kDropEffectNone = 0;
+constexpr int32_t kDropEffectCopy = 1;
+constexpr int32_t kDropEffectMove = 2;
+
+// What a drag offers, as a drop target reads it. Valid during the call it is handed to.
+class CDragData {
+public:
+    virtual ~CDragData() = default;
+    // Whether the drag carries 8-bit text, or a list of files, at all.
+    virtual bool offersText() = 0;
+    virtual bool offersFiles() = 0;
+    // The dragged text as the block of memory that holds it (zero-terminated; the size counts
+    // the whole block). False when there is no text.
+    virtual bool getText(std::vector<char>& block) = 0;
+    // The number of dragged files; false when there is no file list.
+    virtual bool getFileCount(int32_t& count) = 0;
+    // The path of one dragged file, terminated, into path; false when there is no such file or
+    // the path does not fit whole in capacity - 1 characters.
+    virtual bool getFile(int32_t index, char* path, size_t capacity) = 0;
+};
+
+// A window's drop target: told when a drag enters, moves over, leaves or drops on the window.
+// Keys are kPlatform* bits held at that moment; positions are in screen coordinates. Each call
+// answers a kDropEffect* value. Calls come on the thread that registered the target.
+// The target is reference-counted: registration holds one reference.
+class CPlatformDropTarget {
+public:
+    virtual int32_t addReference() = 0;
+    // Returns the new count; the target destroys itself when it reaches 0.
+    virtual int32_t release() = 0;
+    virtual int32_t dragEnter(CDragData& data, int keys, const CPosition& where) = 0;
+    virtual int32_t dragOver(int keys, const CPosition& where) = 0;
+    virtual void dragLeave() = 0;
+    virtual int32_t drop(CDragData& data, int keys, const CPosition& where) = 0;
+
+protected:
+    virtual ~CPlatformDropTarget() = default;
+};
+
 // The operating system services the toolkit uses: windows, pointer and keys, time and the
 // debugger output. One platform is current per process (see getPlatform).
 class CPlatform {
@@ -94,6 +152,44 @@ public:
     virtual int getButtonState() = 0;
     // True when the desktop swaps the left and right buttons.
     virtual bool areButtonsSwapped() = 0;
+
+    // --- popup menus ---
+    // An empty popup menu; null when none can be made.
+    virtual CPlatformMenu* createPopupMenu() = 0;
+    // Appends an item that reports command (0 to kMenuCommandLimit - 1) when chosen, with
+    // kMenuItem* flags. False when the item cannot be added.
+    virtual bool appendMenuItem(CPlatformMenu* menu, const char* text, int32_t command,
+                                int flags) = 0;
+    // Appends an item that opens subMenu to the side. On success the menu owns the sub-menu;
+    // on failure the caller still does.
+    virtual bool appendSubMenu(CPlatformMenu* menu, const char* text, CPlatformMenu* subMenu,
+                               int flags) = 0;
+    // Shows the menu with its top-left corner at the screen position (moved so that it stays on
+    // the screen) and tracks it modally on the calling thread. trackingButton (kPlatformLeft or
+    // kPlatformRight) is the button whose release picks an item. owner is the window the menu
+    // belongs to (may be null). Returns the command of the chosen item, or -1 when the user
+    // cancelled (Escape, a click outside the menu) or nothing could be shown.
+    virtual int32_t trackPopupMenu(CPlatformMenu* menu, const CPosition& where, int trackingButton,
+                                   CPlatformWindow* owner) = 0;
+    // Destroys the menu with its sub-menus; null is ignored.
+    virtual void destroyPopupMenu(CPlatformMenu* menu) = 0;
+
+    // --- message box ---
+    // A modal message box with a caption, the message and one OK button, owned by no window;
+    // returns when the user closes it. Where no box can be shown, the message goes to the
+    // diagnostic output and the call returns at once.
+    virtual void showMessageBox(const char* caption, const char* message) = 0;
+
+    // --- drag and drop ---
+    // Makes the window a drop target: drags over it are reported to target, which the
+    // registration holds a reference to. False when the window cannot take drops.
+    virtual bool registerDropTarget(CPlatformWindow* window, CPlatformDropTarget* target) = 0;
+    // Withdraws the registration and gives its reference back.
+    virtual void revokeDropTarget(CPlatformWindow* window) = 0;
+    // A dropped file that stands for another one (a shortcut, a symbolic link) is replaced in
+    // place by the path of what it points to, when that fits in capacity - 1 characters.
+    // Answers true when the path was replaced; other paths are left as they are.
+    virtual bool resolveShortcut(char* path, size_t capacity) = 0;
 
     // Milliseconds since some fixed moment, wrapping at 2^32.
     virtual uint32_t getTickCount() = 0;

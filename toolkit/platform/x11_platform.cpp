@@ -1,5 +1,7 @@
 #include "toolkit/platform/x11_platform.h"
 #include "toolkit/platform/borrowed_surfaces.h"
+#include "toolkit/platform/dialogs/message_box.h"
+#include "toolkit/platform/menu_tree.h"
 #include "toolkit/platform/pixel_buffer.h"
 #include "toolkit/platform/surface.h"
 #include <X11/Xlib.h>
@@ -7,9 +9,13 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -492,4 +498,65 @@ void CX11Platform::debugOutput(const char* text) {
     if (text) {
         std::fputs(text, stderr);
     }
+}
+
+CPlatformMenu* CX11Platform::createPopupMenu() {
+    return new CMenuTree;
+}
+
+bool CX11Platform::appendMenuItem(CPlatformMenu* menu, const char* text, int32_t command,
+                                  int flags) {
+    auto* tree = dynamic_cast<CMenuTree*>(menu);
+    return tree && tree->append(text, command, flags);
+}
+
+bool CX11Platform::appendSubMenu(CPlatformMenu* menu, const char* text, CPlatformMenu* subMenu,
+                                 int flags) {
+    auto* tree = dynamic_cast<CMenuTree*>(menu);
+    return tree && tree->appendSubMenu(text, subMenu, flags);
+}
+
+int32_t CX11Platform::trackPopupMenu(CPlatformMenu* menu, const CPosition& where,
+                                     int trackingButton, CPlatformWindow* owner) {
+    (void)menu;
+    (void)where;
+    (void)trackingButton;
+    (void)owner;
+    return -1;
+}
+
+void CX11Platform::destroyPopupMenu(CPlatformMenu* menu) {
+    delete menu;
+}
+
+void CX11Platform::showMessageBox(const char* caption, const char* message) {
+    showDesktopMessageBox(caption, message);
+}
+
+bool CX11Platform::registerDropTarget(CPlatformWindow* window, CPlatformDropTarget* target) {
+    (void)window;
+    (void)target;
+    return false;
+}
+
+void CX11Platform::revokeDropTarget(CPlatformWindow* window) {
+    (void)window;
+}
+
+bool CX11Platform::resolveShortcut(char* path, size_t capacity) {
+    struct stat link {};
+    if (!path || lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return false;
+    }
+    char* target = realpath(path, nullptr);
+    if (!target) {
+        return false; // a dangling link stays as it is
+    }
+    const size_t length = std::strlen(target);
+    const bool fits = length + 1 <= capacity;
+    if (fits) {
+        std::memcpy(path, target, length + 1);
+    }
+    std::free(target);
+    return fits;
 }

@@ -23,6 +23,20 @@ public:
     void sleep(uint32_t milliseconds) override;
     void debugOutput(const char* text) override;
 
+    CPlatformMenu* createPopupMenu() override;
+    bool appendMenuItem(CPlatformMenu* menu, const char* text, int32_t command, int flags) override;
+    bool appendSubMenu(CPlatformMenu* menu, const char* text, CPlatformMenu* subMenu,
+                       int flags) override;
+    int32_t trackPopupMenu(CPlatformMenu* menu, const CPosition& where, int trackingButton,
+                           CPlatformWindow* owner) override;
+    void destroyPopupMenu(CPlatformMenu* menu) override;
+    // Through the desktop's message box program (zenity, else kdialog).
+    void showMessageBox(const char* caption, const char* message) override;
+    bool registerDropTarget(CPlatformWindow* window, CPlatformDropTarget* target) override;
+    void revokeDropTarget(CPlatformWindow* window) override;
+    // Symbolic links are the desktop's shortcuts: a link is replaced by its final target.
+    bool resolveShortcut(char* path, size_t capacity) override;
+
     // True while the connection to the X server is open.
     bool isConnected() const { return display != nullptr; }
     // The number of X errors this connection has received (a diagnostic for tests).
