@@ -53,8 +53,9 @@ public:
     virtual int32_t getUpdateMode() const { return updateMode; }
     virtual void setOffscreenEnabled(bool enabled);
 
-    // Paints the background into a panel-local rectangle.
-    void drawBackgroundArea(CCanvas* canvas, const CRectangle& area);
+    // Paints the background into a panel-local rectangle; panels with a background of their
+    // own (a rendered plate, say) draw it here.
+    virtual void drawBackgroundArea(CCanvas* canvas, const CRectangle& area);
 
     COffscreenCanvas* getOffscreen() const { return offscreen; }
 
