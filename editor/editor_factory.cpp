@@ -1,7 +1,9 @@
-#include "host/host_editor.h"
+#include "editor/instrument_editor.h"
 #include "instrument/instrument.h"
 
-// For now the instrument's editor is the plain one: it reports the editor's rectangle.
+#include <new>
+
+// The instrument's editor; it attaches itself to the instrument.
 CHostEditor* createInstrumentEditor(CInstrument* instrument) {
-    return createPlainEditor(instrument);
+    return new (std::nothrow) CInstrumentEditor(instrument);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "host/aeffect.h"
@@ -26,13 +27,13 @@ public:
     }
     virtual void close() {}
     virtual void idle() {
-        if (updatePending) {
-            updatePending = 0;
+        if (updatePending.exchange(0, std::memory_order_acquire) != 0) {
             update();
         }
     }
     virtual void update() {}
-    virtual void markForUpdate() { updatePending = 1; }
+    // May be called from any thread: what was stored before it is seen by the update it causes.
+    virtual void markForUpdate() { updatePending.store(1, std::memory_order_release); }
     virtual int32_t onKeyDown(VstKeyCode& /*key*/) { return -1; }
     virtual int32_t onKeyUp(VstKeyCode& /*key*/) { return -1; }
     virtual int32_t setKnobMode(int32_t /*mode*/) { return 0; }
@@ -43,7 +44,8 @@ public:
 protected:
     CHostEffect* effect;
     void* systemWindow = nullptr;
-    int32_t updatePending = 0;
+    // Set by the thread that sets parameters, consumed by the user-interface thread's idle.
+    std::atomic<int32_t> updatePending{0};
 };
 
 // An editor that only reports its rectangle (width x height pixels).

@@ -1,0 +1,214 @@
+#include "editor/instrument_editor.h"
+
+#include "editor/editor_colours.h"
+#include "editor/flat_slider.h"
+#include "editor/group_panel.h"
+#include "editor/segment_switch.h"
+#include "editor/text_displays.h"
+#include "instrument/instrument.h"
+#include "toolkit/dial.h"
+#include "toolkit/frame_window.h"
+#include "toolkit/picture.h"
+
+namespace {
+// Bitmap resources: the window's background, the dial's disc and its handle.
+constexpr int kBackgroundBitmap = 1;
+constexpr int kDiscBitmap = 2;
+constexpr int kDotBitmap = 3;
+// How far the dial's handle sits inside the disc's edge.
+constexpr int32_t kDialInset = 8;
+} // namespace
+
+CInstrumentEditor::CInstrumentEditor(CInstrument* instrument) : CGuiEditor(instrument) {
+    background = new CPicture(kBackgroundBitmap);
+    rectangle.top = 0;
+    rectangle.left = 0;
+    rectangle.bottom = static_cast<int16_t>(background->getHeight());
+    rectangle.right = static_cast<int16_t>(background->getWidth());
+}
+
+CInstrumentEditor::~CInstrumentEditor() {
+    // A host may end the instance with the window still open.
+    close();
+    background->release();
+}
+
+int32_t CInstrumentEditor::open(void* parentWindow) {
+    if (frame) {
+        close();
+    }
+    CGuiEditor::open(parentWindow);
+    frame =
+        new CFrameWindow(CRectangle{0, 0, rectangle.right, rectangle.bottom}, parentWindow, this);
+    if (!frame->getWindow()) {
+        // No window could be made in that parent (it does not exist, or there is no display).
+        delete frame;
+        frame = nullptr;
+        return 0;
+    }
+    frame->setBackgroundPicture(background);
+    for (std::atomic<bool>& flag : changed) {
+        flag.store(false, std::memory_order_relaxed);
+    }
+    CPicture* disc = new CPicture(kDiscBitmap);
+    CPicture* dot = new CPicture(kDotBitmap);
+    for (int32_t group = 0; group < kNumGroups; ++group) {
+        buildGroup(group, disc, dot);
+    }
+    // The dials hold their own references.
+    disc->release();
+    dot->release();
+    windowOpen.store(true, std::memory_order_release);
+    return 1;
+}
+
+void CInstrumentEditor::buildGroup(int32_t group, CPicture* disc, CPicture* dot) {
+    const SGroupLayout& layout = kGroupLayouts[group];
+    CGroupPanel* panel =
+        new CGroupPanel(layout.place, frame, colourGrey, colourLightBlue, colourLightGrey,
+                        kGroupCornerRadius, layout.title, colourBlue);
+    groups[group] = panel;
+    for (const SUnitLayout& unit : kUnitLayouts) {
+        if (unit.group != group) {
+            continue;
+        }
+        switch (unit.kind) {
+        case EUnitKind::dial:
+            addDialUnit(panel, unit, disc, dot);
+            break;
+        case EUnitKind::fader:
+            addFaderUnit(panel, unit);
+            break;
+        case EUnitKind::segments:
+            addSegmentUnit(panel, unit);
+            break;
+        }
+    }
+    frame->addView(panel);
+}
+
+CTextLabel* CInstrumentEditor::makeLabel(const CRectangle& place, const char* text) const {
+    CTextLabel* label = new CTextLabel(place, text);
+    label->setFont(kEditorFont);
+    label->setFontColour(colourGold);
+    label->setBackColour(colourBlue);
+    return label;
+}
+
+CParamTextDisplay* CInstrumentEditor::makeDisplay(const CRectangle& place,
+                                                  int32_t parameter) const {
+    CParamTextDisplay* display = new CParamTextDisplay(place);
+    display->setFont(kEditorFont);
+    display->setFontColour(colourGold);
+    display->setBackColour(colourBlue);
+    instrument->getParameterDisplay(parameter, display->textBuffer());
+    return display;
+}
+
+void CInstrumentEditor::addDialUnit(CPanel* panel, const SUnitLayout& unit, CPicture* disc,
+                                    CPicture* dot) {
+    const int32_t x = unit.place.left;
+    const int32_t y = unit.place.top;
+    ParamBinding& binding = bindings[unit.parameter];
+    binding.label = makeLabel(CRectangle{x - 6, y, x + 44, y + 12}, unit.label);
+    CDial* dial = new CDial(CRectangle{x, y + 14, x + 40, y + 54}, this, unit.parameter, disc, dot,
+                            CPosition{0, 0});
+    dial->setInset(kDialInset);
+    dial->setValue(instrument->getParameter(unit.parameter));
+    binding.control = dial;
+    binding.display = makeDisplay(CRectangle{x - 6, y + 56, x + 44, y + 68}, unit.parameter);
+    panel->addView(binding.label);
+    panel->addView(binding.control);
+    panel->addView(binding.display);
+}
+
+void CInstrumentEditor::addFaderUnit(CPanel* panel, const SUnitLayout& unit) {
+    const CRectangle& r = unit.place;
+    ParamBinding& binding = bindings[unit.parameter];
+    binding.label = makeLabel(CRectangle{r.left - 6, r.top, r.left + 24, r.top + 12}, unit.label);
+    const CRectangle faderPlace{r.left + 2, r.top + 14, r.left + 2 + (r.width() - 16),
+                                r.top + 14 + (r.height() - 28)};
+    CFlatSlider* fader = CFlatSlider::makeVertical(faderPlace, this, unit.parameter, colourBlue,
+                                                   colourGold, kSliderCentred);
+    fader->setValue(instrument->getParameter(unit.parameter));
+    binding.control = fader;
+    binding.display = makeDisplay(CRectangle{faderPlace.left - 6, faderPlace.bottom + 2,
+                                             faderPlace.left + 24, faderPlace.bottom + 14},
+                                  unit.parameter);
+    panel->addView(binding.label);
+    panel->addView(binding.control);
+    panel->addView(binding.display);
+}
+
+void CInstrumentEditor::addSegmentUnit(CPanel* panel, const SUnitLayout& unit) {
+    ParamBinding& binding = bindings[unit.parameter];
+    binding.label = makeLabel(unit.place, unit.label);
+    CSegmentSwitch* segments = new CSegmentSwitch(
+        unit.switchPlace, this, unit.parameter, unit.segments[0], unit.segments[0], colourBlue,
+        colourGold, colourBlue, colourLightBlue, 0, kSegmentsStacked);
+    for (int i = 1; i < 3 && unit.segments[i]; ++i) {
+        segments->addSegment(unit.segments[i], unit.segments[i]);
+    }
+    segments->setFont(kEditorFont);
+    segments->setValue(instrument->getParameter(unit.parameter));
+    binding.control = segments;
+    binding.display = nullptr;
+    panel->addView(binding.label);
+    panel->addView(binding.control);
+}
+
+void CInstrumentEditor::close() {
+    windowOpen.store(false, std::memory_order_release);
+    delete frame;
+    frame = nullptr;
+    for (CGroupPanel*& group : groups) {
+        group = nullptr;
+    }
+}
+
+void CInstrumentEditor::setParameter(int32_t index, float) {
+    if (!windowOpen.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (index < 0 || index >= kNumParams) {
+        return;
+    }
+    changed[index].store(true, std::memory_order_relaxed);
+    markForUpdate();
+}
+
+void CInstrumentEditor::update() {
+    if (!frame) {
+        return;
+    }
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        if (changed[index].exchange(false, std::memory_order_relaxed)) {
+            refreshBinding(index);
+        }
+    }
+}
+
+void CInstrumentEditor::refreshBinding(int32_t index) {
+    ParamBinding& binding = bindings[index];
+    if (binding.control) {
+        binding.control->setValue(instrument->getParameter(index));
+    }
+    if (binding.display) {
+        instrument->getParameterDisplay(index, binding.display->textBuffer());
+        binding.display->setDirty(true);
+    }
+}
+
+void CInstrumentEditor::onValueChanged(CCanvas* canvas, CValueControl* control) {
+    const int32_t tag = control->getTag();
+    const float value = control->getValue();
+    if (tag < 0 || tag >= kNumParams || !frame) {
+        return;
+    }
+    instrument->setParameterAutomated(tag, value);
+    // The change is on this thread: show what the instrument stored (it may round or snap)
+    // before the control that moved is redrawn.
+    changed[tag].store(false, std::memory_order_relaxed);
+    refreshBinding(tag);
+    control->redrawIfDirty(canvas);
+}

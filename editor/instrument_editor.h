@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/editor_layout.h"
+#include "editor/gui_editor.h"
+#include "toolkit/value_listener.h"
+
+#include <atomic>
+
+class CGroupPanel;
+class CPanel;
+class CParamTextDisplay;
+class CPicture;
+class CTextLabel;
+class CValueControl;
+
+// The views that show one parameter; meaningful only while the window is open.
+struct ParamBinding {
+    CTextLabel* label = nullptr;
+    CValueControl* control = nullptr;
+    CParamTextDisplay* display = nullptr; // none for segment switches
+};
+
+// The instrument's editor: builds the screen from the layout tables on every open, sends every
+// control change to the instrument and mirrors every parameter change onto the controls.
+//
+// Parameter changes may come from any thread (host automation often runs on the audio thread)
+// while the window is drawn on the user-interface thread. The changing thread therefore only
+// marks the parameter with an atomic flag; the next idle on the user-interface thread reads the
+// value and the display text from the instrument and marks the views for redrawing. Views are
+// touched on the user-interface thread only, and nobody waits.
+class CInstrumentEditor : public CGuiEditor, public CValueListener {
+public:
+    explicit CInstrumentEditor(CInstrument* instrument);
+    ~CInstrumentEditor() override;
+
+    // Builds the whole screen in the parent window; a second open first closes the first window.
+    // Answers 0, with the editor left closed, when the window cannot be made.
+    int32_t open(void* parentWindow) override;
+    // Destroys the window and every view in it; harmless when closed.
+    void close() override;
+    // Fetches what changed since the last idle from the instrument.
+    void update() override;
+    void setParameter(int32_t index, float value) override;
+    void onValueChanged(CCanvas* canvas, CValueControl* control) override;
+
+    bool isOpen() const { return frame != nullptr; }
+    const ParamBinding& binding(int32_t index) const { return bindings[index]; }
+    CGroupPanel* groupPanel(int32_t group) const { return groups[group]; }
+
+private:
+    void buildGroup(int32_t group, CPicture* disc, CPicture* dot);
+    void addDialUnit(CPanel* panel, const SUnitLayout& unit, CPicture* disc, CPicture* dot);
+    void addFaderUnit(CPanel* panel, const SUnitLayout& unit);
+    void addSegmentUnit(CPanel* panel, const SUnitLayout& unit);
+    CTextLabel* makeLabel(const CRectangle& place, const char* text) const;
+    CParamTextDisplay* makeDisplay(const CRectangle& place, int32_t parameter) const;
+    // Reads the parameter's value and text from the instrument into its views.
+    void refreshBinding(int32_t index);
+
+    ParamBinding bindings[kNumParams];
+    CGroupPanel* groups[kNumGroups] = {};
+    CPicture* background = nullptr;
+    // Cross-thread hand-over: set by setParameter, taken by update.
+    std::atomic<bool> windowOpen{false};
+    std::atomic<bool> changed[kNumParams] = {};
+};
