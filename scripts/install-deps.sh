@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev libfontconfig-dev fontconfig fonts-liberation fonts-liberation2 fonts-dejavu-core
     fonts-urw-base35
     libx11-dev libxtst-dev xvfb xauth x11-utils
-    libsndfile1-dev
+    libsndfile1-dev libpng-dev
     clang libclang-rt-14-dev
     ardour
 )

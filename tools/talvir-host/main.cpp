@@ -6,6 +6,7 @@
 // Subcommands, each defined in its own file (<name>_command.cpp).
 int runInfoCommand(int argc, char** argv);
 int runRenderCommand(int argc, char** argv);
+int runEditorCommand(int argc, char** argv);
 // >>> Registration point: declare further subcommands here, one line each.
 
 namespace {
@@ -15,6 +16,9 @@ const SCommand kCommands[] = {
      runInfoCommand},
     {"render", "PLUGIN [options]", "render notes through the library into a WAV file (--help)",
      runRenderCommand},
+    {"editor", "PLUGIN [--program N] [--screenshot FILE.png] [--after SECONDS]",
+     "open the library's editor in a window and print the parameter changes it reports",
+     runEditorCommand},
     // >>> Registration point: add further subcommands here, one line each.
 };
 

@@ -68,9 +68,12 @@ intptr_t CPluginHost::callback(AEffect* effect, int32_t opcode, int32_t index, i
 }
 
 intptr_t CPluginHost::answer(const SHostRequest& request) {
-    {
+    if (recording) {
         std::lock_guard<std::mutex> guard(requestsLock);
         received.push_back(request);
+    }
+    if (observer) {
+        observer(request);
     }
     switch (request.opcode) {
     case audioMasterVersion:

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ public:
 
     std::vector<SHostRequest> requests() const;
     void clearRequests();
+    // Keep no record of requests (a long session would collect them without end).
+    void setRecording(bool on) { recording = on; }
+    // Called with every request as it arrives, on the thread the plug-in calls from.
+    void setObserver(std::function<void(const SHostRequest&)> function) {
+        observer = std::move(function);
+    }
 
 private:
     static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
@@ -61,6 +68,8 @@ private:
     std::string lastError;
     mutable std::mutex requestsLock;
     std::vector<SHostRequest> received;
+    bool recording = true;
+    std::function<void(const SHostRequest&)> observer;
 };
 
 // The four characters of a unique identifier ("TLVR"), with '?' for unprintable bytes.

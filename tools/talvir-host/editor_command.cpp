@@ -1,0 +1,259 @@
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/talvir-host/plugin_host.h"
+#include "tools/talvir-host/png_file.h"
+
+// talvir-host editor: shows the plug-in's editor in a window of its own, as a Linux host does,
+// and prints every parameter change the plug-in reports.
+namespace {
+
+constexpr auto kIdlePeriod = std::chrono::milliseconds(33); // about 30 idle calls a second
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void onInterrupt(int) {
+    gInterrupted = 1;
+}
+
+struct SEditorOptions {
+    std::string library;
+    int program = -1;
+    std::string screenshot;
+    double after = 1.0;
+};
+
+void printUsage(FILE* out) {
+    std::fprintf(out, "usage: talvir-host editor PLUGIN [--program N] [--screenshot FILE.png] "
+                      "[--after SECONDS]\n"
+                      "  Opens the plug-in's editor in a window and prints each parameter change\n"
+                      "  it reports (automate, begin edit, end edit). Close the window or press\n"
+                      "  Ctrl-C to end. --screenshot writes the window to a PNG file after\n"
+                      "  --after seconds (default 1) and ends.\n");
+}
+
+bool parseOptions(int argc, char** argv, SEditorOptions& options) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        char* end = nullptr;
+        if (arg == "--program" && hasValue) {
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (*end != 0 || n < 0 || n > 1000000) {
+                std::fprintf(stderr, "talvir-host editor: bad program number '%s'\n", argv[i]);
+                return false;
+            }
+            options.program = static_cast<int>(n);
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
+        } else if (arg == "--after" && hasValue) {
+            options.after = std::strtod(argv[++i], &end);
+            if (*end != 0 || !(options.after >= 0.0) || options.after > 3600.0) {
+                std::fprintf(stderr, "talvir-host editor: bad time '%s'\n", argv[i]);
+                return false;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "talvir-host editor: unknown option '%s'\n", arg.c_str());
+            return false;
+        } else if (options.library.empty()) {
+            options.library = arg;
+        } else {
+            std::fprintf(stderr, "talvir-host editor: one library only\n");
+            return false;
+        }
+    }
+    if (options.library.empty()) {
+        printUsage(stderr);
+        return false;
+    }
+    return true;
+}
+
+// Prints the parameter changes among the plug-in's requests, with the parameter's name and
+// display text asked of the plug-in at that moment.
+void printChange(CPluginHost& host, const SHostRequest& request) {
+    const char* what = nullptr;
+    switch (request.opcode) {
+    case audioMasterAutomate:
+        what = "automate";
+        break;
+    case audioMasterBeginEdit:
+        what = "begin edit";
+        break;
+    case audioMasterEndEdit:
+        what = "end edit";
+        break;
+    default:
+        return;
+    }
+    const std::string name = host.text(effGetParamName, request.index, 64);
+    const std::string display = host.text(effGetParamDisplay, request.index, 64);
+    if (request.opcode == audioMasterAutomate) {
+        std::printf("%s index=%d value=%.6f name=\"%s\" display=\"%s\"\n", what, request.index,
+                    static_cast<double>(request.opt), name.c_str(), display.c_str());
+    } else {
+        std::printf("%s index=%d name=\"%s\" display=\"%s\"\n", what, request.index, name.c_str(),
+                    display.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// The window's pixels as RGB bytes, child windows included.
+bool grabWindow(Display* display, Window window, int width, int height, std::vector<uint8_t>& rgb) {
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) {
+        return false;
+    }
+    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    const unsigned long redMask = image->red_mask;
+    const unsigned long greenMask = image->green_mask;
+    const unsigned long blueMask = image->blue_mask;
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) {
+            return uint8_t(0);
+        }
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) {
+            ++shift;
+        }
+        const unsigned long top = mask >> shift;
+        return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / top);
+    };
+    size_t at = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            rgb[at++] = channel(p, redMask);
+            rgb[at++] = channel(p, greenMask);
+            rgb[at++] = channel(p, blueMask);
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+// True when the window manager asked the window to close.
+bool closeRequested(Display* display, Window window, Atom deleteMessage) {
+    bool requested = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && event.xclient.window == window &&
+            static_cast<Atom>(event.xclient.data.l[0]) == deleteMessage) {
+            requested = true;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            requested = true;
+        }
+    }
+    return requested;
+}
+
+} // namespace
+
+int runEditorCommand(int argc, char** argv) {
+    SEditorOptions options;
+    if (!parseOptions(argc, argv, options)) {
+        return 2;
+    }
+    CPluginHost host;
+    host.setRecording(false);
+    if (!host.load(options.library)) {
+        std::fprintf(stderr, "talvir-host editor: %s\n", host.error().c_str());
+        return 1;
+    }
+    if (!(host.record()->flags & effFlagsHasEditor)) {
+        std::fprintf(stderr, "talvir-host editor: the plug-in has no editor\n");
+        return 1;
+    }
+    host.dispatch(effOpen);
+    if (options.program >= 0) {
+        if (options.program >= host.record()->numPrograms) {
+            std::fprintf(stderr, "talvir-host editor: program %d out of range (0 to %d)\n",
+                         options.program, host.record()->numPrograms - 1);
+            return 2;
+        }
+        host.dispatch(effSetProgram, 0, options.program);
+    }
+    ERect* rect = nullptr;
+    host.dispatch(effEditGetRect, 0, 0, &rect);
+    const int width = rect ? rect->right - rect->left : 0;
+    const int height = rect ? rect->bottom - rect->top : 0;
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "talvir-host editor: the plug-in gave no editor size\n");
+        return 1;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "talvir-host editor: cannot open the X display\n");
+        return 1;
+    }
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, 0);
+    const std::string name = host.text(effGetEffectName, 0, 64);
+    XStoreName(display, window, name.c_str());
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        // The editor has one size.
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+    Atom deleteMessage = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &deleteMessage, 1);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    host.setObserver([&host](const SHostRequest& request) { printChange(host, request); });
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window))) == 0) {
+        std::fprintf(stderr, "talvir-host editor: the plug-in did not open its editor\n");
+    }
+    std::printf("editor open: \"%s\" %d x %d, window 0x%lx\n", name.c_str(), width, height,
+                static_cast<unsigned long>(window));
+    std::fflush(stdout);
+
+    int result = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto shotTime = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(options.after));
+    while (!gInterrupted && !closeRequested(display, window, deleteMessage)) {
+        host.dispatch(effEditIdle);
+        if (!options.screenshot.empty() && std::chrono::steady_clock::now() >= shotTime) {
+            std::vector<uint8_t> rgb;
+            std::string error;
+            if (!grabWindow(display, window, width, height, rgb) ||
+                !writePngFile(options.screenshot, width, height, rgb, error)) {
+                std::fprintf(stderr, "talvir-host editor: screenshot failed: %s\n",
+                             error.empty() ? "cannot read the window" : error.c_str());
+                result = 1;
+            } else {
+                std::printf("screenshot: %s\n", options.screenshot.c_str());
+            }
+            break;
+        }
+        std::this_thread::sleep_for(kIdlePeriod);
+    }
+    host.dispatch(effEditClose);
+    host.setObserver(nullptr);
+    std::printf("editor closed\n");
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    host.unload();
+    return result;
+}
