@@ -50,6 +50,8 @@ int32_t CInstrumentEditor::open(void* parentWindow) {
     for (std::atomic<bool>& flag : changed) {
         flag.store(false, std::memory_order_relaxed);
     }
+    tuningChanged.store(false, std::memory_order_relaxed);
+    addMenu();
     CPicture* disc = new CPicture(kDiscBitmap);
     CPicture* dot = new CPicture(kDotBitmap);
     for (int32_t group = 0; group < kNumGroups; ++group) {
@@ -161,13 +163,22 @@ void CInstrumentEditor::close() {
     windowOpen.store(false, std::memory_order_release);
     delete frame;
     frame = nullptr;
+    menu = nullptr;
     for (CGroupPanel*& group : groups) {
         group = nullptr;
     }
 }
 
-void CInstrumentEditor::setParameter(int32_t index, float) {
+void CInstrumentEditor::setParameter(int32_t index, float value) {
     if (!windowOpen.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (index == kParamTuningCommand) {
+        // A tuning was loaded (1) or a program's tuning applied (-1).
+        if (value == 1.0f || value == -1.0f) {
+            tuningChanged.store(true, std::memory_order_relaxed);
+        }
+        markForUpdate();
         return;
     }
     if (index < 0 || index >= kNumParams) {
@@ -186,6 +197,9 @@ void CInstrumentEditor::update() {
             refreshBinding(index);
         }
     }
+    if (tuningChanged.exchange(false, std::memory_order_relaxed)) {
+        rewriteTuningEntry();
+    }
 }
 
 void CInstrumentEditor::refreshBinding(int32_t index) {
@@ -202,7 +216,14 @@ void CInstrumentEditor::refreshBinding(int32_t index) {
 void CInstrumentEditor::onValueChanged(CCanvas* canvas, CValueControl* control) {
     const int32_t tag = control->getTag();
     const float value = control->getValue();
-    if (tag < 0 || tag >= kNumParams || !frame) {
+    if (!frame) {
+        return;
+    }
+    if (tag == kParamTuningCommand) {
+        onMenuChoice(value);
+        return;
+    }
+    if (tag < 0 || tag >= kNumParams) {
         return;
     }
     instrument->setParameterAutomated(tag, value);

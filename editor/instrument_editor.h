@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+class CChoiceMenu;
 class CGroupPanel;
 class CPanel;
 class CParamTextDisplay;
@@ -46,8 +47,14 @@ public:
     bool isOpen() const { return frame != nullptr; }
     const ParamBinding& binding(int32_t index) const { return bindings[index]; }
     CGroupPanel* groupPanel(int32_t group) const { return groups[group]; }
+    CChoiceMenu* getMenu() const { return menu; }
 
 private:
+    // The hidden menu over the artwork: the About box and the tuning file (editor_menu.cpp).
+    void addMenu();
+    // Names the instrument's current tuning in the menu's second entry.
+    void rewriteTuningEntry();
+    void onMenuChoice(float value);
     void buildGroup(int32_t group, CPicture* disc, CPicture* dot);
     void addDialUnit(CPanel* panel, const SUnitLayout& unit, CPicture* disc, CPicture* dot);
     void addFaderUnit(CPanel* panel, const SUnitLayout& unit);
@@ -58,9 +65,11 @@ private:
     void refreshBinding(int32_t index);
 
     ParamBinding bindings[kNumParams];
+    CChoiceMenu* menu = nullptr;
     CGroupPanel* groups[kNumGroups] = {};
     CPicture* background = nullptr;
     // Cross-thread hand-over: set by setParameter, taken by update.
     std::atomic<bool> windowOpen{false};
     std::atomic<bool> changed[kNumParams] = {};
+    std::atomic<bool> tuningChanged{false};
 };

@@ -2,6 +2,7 @@
 
 #include "editor/editor_layout.h"
 #include "editor/instrument_editor.h"
+#include "editor/text_displays.h"
 #include "instrument/instrument_with_editor.h"
 #include "toolkit/frame_window.h"
 #include "toolkit/platform/headless_platform.h"
@@ -80,11 +81,15 @@ protected:
         platform.click(window, from, 1);
         EXPECT_FALSE(platform.scriptOverrun());
     }
-    // Drops items at a window position, as the drag-and-drop layer delivers them.
-    bool drop(const std::vector<const char*>& items, const CPosition& where,
-              int32_t type = kDropFiles) {
-        return editor->getFrame()->onDrop(items.data(), static_cast<int32_t>(items.size()), type,
-                                          where);
+    // Drags files (or a text) onto the window and drops them at a window position; answers
+    // the effect the window's drop target gave.
+    int32_t dropFiles(const std::vector<std::string>& paths, const CPosition& where) {
+        CHeadlessDragData data = CHeadlessDragData::files(paths);
+        return platform.dragAndDrop(window, data, where);
+    }
+    int32_t dropText(const std::string& text, const CPosition& where) {
+        CHeadlessDragData data = CHeadlessDragData::text(text);
+        return platform.dragAndDrop(window, data, where);
     }
 
     CColour pixel(const CPosition& where) {

@@ -168,16 +168,23 @@ TEST_F(EditorScreen, ClicksOnTheBackgroundDoNothing) {
 
 TEST_F(EditorScreen, FilesDroppedOnALabelAreSummarisedDialsRefuseDrops) {
     openEditor();
-    const CTextLabel* volume = editor->binding(kParamVolume).label;
+    const CTextLabel* label = editor->binding(kParamVolume).label;
     const CPosition labelCorner = inGroup(kGroupMain, 9, 15);
-    EXPECT_TRUE(drop({"/tmp/one.tun", "/tmp/two.tun", "/tmp/three.tun"},
-                     CPosition{labelCorner.x + 15, labelCorner.y + 5}));
-    EXPECT_STREQ(volume->getText(), "3 : /tmp/one.tun at 15");
-    // A text dropped on a dial finds no taker.
-    EXPECT_FALSE(drop({"hello"}, controlCentre(kParamVolume), kDropText));
+    const CPosition onLabel{labelCorner.x + 15, labelCorner.y + 5};
+    EXPECT_EQ(dropFiles({"/tmp/one.tun", "/tmp/two.tun", "/tmp/three.tun"}, onLabel),
+              kDropEffectCopy);
+    EXPECT_STREQ(label->getText(), "3 : /tmp/one.tun at 15");
+    // A text dropped on a dial finds no taker (the drop target reports the data as read
+    // whatever the views answer, so the views' answer is asked directly).
+    const char* hello[] = {"hello"};
+    EXPECT_FALSE(editor->getFrame()->onDrop(hello, 1, kDropText, controlCentre(kParamVolume)));
+    const float volume = editor->binding(kParamVolume).control->getValue();
+    dropText("hello", controlCentre(kParamVolume));
+    EXPECT_FLOAT_EQ(editor->binding(kParamVolume).control->getValue(), volume);
     // A text on a label is taken but changes nothing.
-    EXPECT_TRUE(drop({"hello"}, CPosition{labelCorner.x + 5, labelCorner.y + 5}, kDropText));
-    EXPECT_STREQ(volume->getText(), "3 : /tmp/one.tun at 15");
+    dropText("hello", onLabel);
+    EXPECT_STREQ(label->getText(), "3 : /tmp/one.tun at 15");
+    EXPECT_TRUE(callsOf(audioMasterAutomate).empty());
 }
 
 } // namespace

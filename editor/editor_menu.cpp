@@ -1,0 +1,69 @@
+#include "editor/editor_menu.h"
+
+#include "editor/instrument_editor.h"
+#include "instrument/instrument.h"
+#include "toolkit/choice_menu.h"
+#include "toolkit/frame_window.h"
+#include "toolkit/platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* const kAboutMessage = "Talvir Comb Filter v0.6\n"
+                                  "A resonator instrument: every note rings in two coupled "
+                                  "strings, played by your own audio.";
+
+namespace {
+// Draws nothing (the artwork shows through) and opens the popup at the click.
+constexpr uint32_t kHiddenMenuStyle = kDisplayNoDraw | kMenuAtClick;
+constexpr int32_t kAboutIndex = 0;
+constexpr int32_t kTuningIndex = 1;
+constexpr const char* kTuningEntryFormat = "Load Tuning Map [%s]";
+constexpr const char* kEllipsis = "...]";
+} // namespace
+
+void formatTuningEntry(const char* name, char* text, std::size_t size) {
+    if (size == 0) {
+        return;
+    }
+    const int needed = std::snprintf(text, size, kTuningEntryFormat, name ? name : "");
+    if (needed >= 0 && static_cast<std::size_t>(needed) < size) {
+        return;
+    }
+    // Cut off: end the text with an ellipsis and the bracket instead.
+    const std::size_t tail = std::strlen(kEllipsis);
+    if (size > tail + 1) {
+        std::memcpy(text + size - 1 - tail, kEllipsis, tail + 1);
+    }
+}
+
+void CInstrumentEditor::addMenu() {
+    menu =
+        new CChoiceMenu(kMenuPlace, this, kParamTuningCommand, nullptr, nullptr, kHiddenMenuStyle);
+    menu->addEntry(kAboutEntry);
+    menu->addEntry(kTuningEntryBeforeLoad);
+    frame->addView(menu);
+    rewriteTuningEntry();
+}
+
+void CInstrumentEditor::rewriteTuningEntry() {
+    if (!menu) {
+        return;
+    }
+    char text[kTuningEntrySize];
+    formatTuningEntry(instrument->getTuningName(), text, sizeof text);
+    menu->setEntryText(kTuningIndex, text);
+}
+
+void CInstrumentEditor::onMenuChoice(float value) {
+    if (value == static_cast<float>(kAboutIndex)) {
+        // Modal: returns when the user closes the box.
+        getPlatform().showMessageBox(kAboutCaption, kAboutMessage);
+        return;
+    }
+    // The instrument loads the tuning (asking for the file) and reports index 39 back.
+    instrument->setParameter(kParamTuningCommand, value);
+    if (tuningChanged.exchange(false, std::memory_order_relaxed)) {
+        rewriteTuningEntry();
+    }
+}
