@@ -51,6 +51,9 @@ int32_t CInstrumentEditor::open(void* parentWindow) {
         flag.store(false, std::memory_order_relaxed);
     }
     tuningChanged.store(false, std::memory_order_relaxed);
+    // From here on changes are marked for the next idle, so none made while the views are read
+    // from the instrument can be missed.
+    windowOpen.store(true, std::memory_order_release);
     addMenu();
     CPicture* disc = new CPicture(kDiscBitmap);
     CPicture* dot = new CPicture(kDotBitmap);
@@ -60,7 +63,6 @@ int32_t CInstrumentEditor::open(void* parentWindow) {
     // The dials hold their own references.
     disc->release();
     dot->release();
-    windowOpen.store(true, std::memory_order_release);
     return 1;
 }
 
