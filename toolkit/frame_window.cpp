@@ -5,10 +5,9 @@
 #include "toolkit/debug_report.h"
 #include "toolkit/frame_editor.h"
 #include "toolkit/picture_use.h"
+#include "toolkit/platform/module_base.h"
 #include "toolkit/platform/platform.h"
 #include "toolkit/view_list.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,11 +25,7 @@ void registerWindowClass() {
     if (gClassUsers++ > 0) {
         return;
     }
-    Dl_info info{};
-    const void* base = nullptr;
-    if (dladdr(reinterpret_cast<void*>(&registerWindowClass), &info) != 0) {
-        base = info.dli_fbase;
-    }
+    const void* base = getModuleBase();
     std::snprintf(gClassName, sizeof gClassName, "Plugin%08x",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(base)));
     gSwapMouseButtons = getPlatform().areButtonsSwapped();

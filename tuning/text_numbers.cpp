@@ -1,8 +1,8 @@
 #include "tuning/text_numbers.h"
 
+#include "tuning/c_locale_number.h"
+
 #include <cstdint>
-#include <cstdlib>
-#include <locale.h>
 
 namespace {
 constexpr long kWholeMax = INT32_MAX;
@@ -10,12 +10,6 @@ constexpr long kWholeMin = INT32_MIN;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A "C" locale of our own: the host may have switched LC_NUMERIC to a comma decimal point.
-locale_t numberLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
 }
 } // namespace
 
@@ -42,9 +36,5 @@ long readWholeNumber(const char* text) {
 }
 
 double readDecimalNumber(const char* text) {
-    const locale_t locale = numberLocale();
-    if (locale == static_cast<locale_t>(0)) {
-        return std::strtod(text, nullptr);
-    }
-    return strtod_l(text, nullptr, locale);
+    return readNumberInCLocale(text);
 }

@@ -1,11 +1,7 @@
-#ifndef _FILE_OFFSET_BITS
-#define _FILE_OFFSET_BITS 64 // files above 2 GiB open on 32-bit builds too
-#endif
 #include "tuning/tun_line_reader.h"
+#include "tuning/regular_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,18 +23,8 @@ bool CTunLineReader::open(const char* path) {
     if (path == nullptr || fd >= 0) {
         return false;
     }
-    // Non-blocking so that opening a pipe cannot hang; regular files ignore the flag.
-    const int opened = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (opened < 0) {
-        return false;
-    }
-    struct stat info;
-    if (::fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(opened);
-        return false;
-    }
-    fd = opened;
-    return true;
+    fd = openRegularFile(path);
+    return fd >= 0;
 }
 
 bool CTunLineReader::fill() {

@@ -1,26 +1,15 @@
-#include <dlfcn.h>
+#include "host/entry/plugin_entry.h"
 
 #include <new>
 
-#include "host/aeffect.h"
 #include "host/process_state.h"
 #include "instrument/instrument_with_editor.h"
 
-// The library's exported entry points: a host calls one of them once per instance.
-extern "C" AEffect* talvirMain(audioMasterCallback audioMaster) asm("main");
+// The entry point under its standard name; the classic name "main" is exported by the
+// platform's own entry file.
 extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 
-namespace {
-
-// Load-time entry: records the library's own base address for the toolkit.
-__attribute__((constructor)) void recordModuleHandle() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&recordModuleHandle), &info) != 0) {
-        gModuleHandle = info.dli_fbase;
-    }
-}
-
-AEffect* createInstance(audioMasterCallback audioMaster) {
+AEffect* createPluginInstance(audioMasterCallback audioMaster) {
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
         return nullptr;
     }
@@ -37,14 +26,6 @@ AEffect* createInstance(audioMasterCallback audioMaster) {
     return instrument->getAeffect();
 }
 
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) AEffect*
-talvirMain(audioMasterCallback audioMaster) {
-    return createInstance(audioMaster);
-}
-
-extern "C" __attribute__((visibility("default"))) AEffect*
-VSTPluginMain(audioMasterCallback audioMaster) {
-    return createInstance(audioMaster);
+extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
+    return createPluginInstance(audioMaster);
 }

@@ -1,26 +1,28 @@
-#include <dlfcn.h>
-
 #include <cstring>
+#include <string>
 
 #include "tests/host_interface/loaded_plugin.h"
+#include "tools/talvir-host/library_loader.h"
 
 namespace {
 
 TEST(Entry, LibraryExportsBothEntryPointsAndRefusesAHostWithoutVersion) {
-    void* library = dlopen(TALVIR_PLUGIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    EXPECT_NE(dlsym(library, "VSTPluginMain"), nullptr);
-    EXPECT_NE(dlsym(library, "main"), nullptr);
+    std::string error;
+    void* library = openLibrary(TALVIR_PLUGIN_LIBRARY, error);
+    ASSERT_NE(library, nullptr) << error;
+    EXPECT_NE(findLibrarySymbol(library, "VSTPluginMain"), nullptr);
+    EXPECT_NE(findLibrarySymbol(library, "main"), nullptr);
     // Nothing else is visible from outside.
-    EXPECT_EQ(dlsym(library, "gOutOfMemory"), nullptr);
-    EXPECT_EQ(dlsym(library, "gModuleHandle"), nullptr);
+    EXPECT_EQ(findLibrarySymbol(library, "gOutOfMemory"), nullptr);
+    EXPECT_EQ(findLibrarySymbol(library, "gModuleHandle"), nullptr);
+    EXPECT_EQ(findLibrarySymbol(library, "talvirMain"), nullptr);
     using Entry = AEffect* (*)(audioMasterCallback);
-    auto entry = reinterpret_cast<Entry>(dlsym(library, "main"));
+    auto entry = reinterpret_cast<Entry>(findLibrarySymbol(library, "main"));
     EXPECT_EQ(entry(nullptr), nullptr);
     EXPECT_EQ(
         entry([](AEffect*, int32_t, int32_t, intptr_t, void*, float) -> intptr_t { return 0; }),
         nullptr);
-    dlclose(library);
+    closeLibrary(library);
 
     CPluginHost host;
     host.setHostVersion(0);

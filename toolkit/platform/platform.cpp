@@ -1,5 +1,4 @@
 #include "toolkit/platform/platform.h"
-#include "toolkit/platform/x11_platform.h"
 
 namespace {
 CPlatform* gInstalledPlatform = nullptr;
@@ -9,7 +8,7 @@ CPlatform& getPlatform() {
     if (gInstalledPlatform) {
         return *gInstalledPlatform;
     }
-    return CX11Platform::instance();
+    return getNativePlatform();
 }
 
 void setPlatform(CPlatform* platform) {

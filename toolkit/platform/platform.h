@@ -69,7 +69,8 @@ public:
     // Asks for a paint of the rectangle (window coordinates, right/bottom exclusive).
     virtual void invalidate(const CRectangle& area) = 0;
 
-    // The native handle (X11: the window id), 0 for headless windows.
+    // The native handle (X11: the window id, Windows: the window handle), 0 for headless
+    // windows.
     virtual uintptr_t nativeHandle() const = 0;
 };
 
@@ -136,7 +137,8 @@ public:
     virtual ~CPlatform() = default;
 
     // Creates a visible child window of the given size at (0, 0) inside the parent (on X11 the
-    // parent is the host's window id passed as a pointer). The class name labels the window.
+    // parent is the host's window id passed as a pointer, on Windows its window handle). The
+    // class name labels the window (on Windows: the window class, registered on first use).
     // Null when there is no parent or the window cannot be made.
     virtual CPlatformWindow* createWindow(void* parent, int width, int height,
                                           const char* className, CWindowListener* listener) = 0;
@@ -198,9 +200,12 @@ public:
     virtual void debugOutput(const char* text) = 0;
 };
 
-// The current platform: the one installed with setPlatform, else the process's X11 platform.
+// The desktop's own platform, defined by the backend the build picks (X11 on Linux, Win32 on
+// Windows).
+CPlatform& getNativePlatform();
+// The current platform: the one installed with setPlatform, else the native platform.
 CPlatform& getPlatform();
-// Installs a platform (null puts the X11 platform back). The caller keeps ownership.
+// Installs a platform (null puts the native platform back). The caller keeps ownership.
 void setPlatform(CPlatform* platform);
 
 // Installs a platform for the lifetime of the scope and restores the previous one after.

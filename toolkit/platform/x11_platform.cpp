@@ -186,6 +186,10 @@ CX11Platform& CX11Platform::instance() {
     return platform;
 }
 
+CPlatform& getNativePlatform() {
+    return CX11Platform::instance();
+}
+
 CX11Platform::~CX11Platform() {
     for (CX11Window* window : windows) {
         delete window;

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// Not every C library defines M_PI in standard mode.
+constexpr double kPi = 3.14159265358979323846;
+} // namespace
+
 bool CExcitationGenerator::configure(const std::string& text, std::string& error) {
     std::string kind = text.substr(0, text.find(':'));
     if (kind == "sine") {
@@ -61,7 +66,7 @@ void CExcitationGenerator::fill(int64_t start, int frames, float* out) {
         for (int i = 0; i < frames; ++i) {
             // whole cycles are dropped so that long renders keep their phase precision
             double cycles = std::fmod(static_cast<double>(start + i) * sineHz_ / sampleRate_, 1.0);
-            out[i] = gain_ * static_cast<float>(std::sin(2.0 * M_PI * cycles));
+            out[i] = gain_ * static_cast<float>(std::sin(2.0 * kPi * cycles));
         }
         return;
     }

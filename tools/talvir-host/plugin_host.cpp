@@ -1,6 +1,6 @@
 #include "tools/talvir-host/plugin_host.h"
 
-#include <dlfcn.h>
+#include "tools/talvir-host/library_loader.h"
 
 #include <memory>
 
@@ -18,15 +18,15 @@ CPluginHost::~CPluginHost() {
 bool CPluginHost::load(const std::string& path) {
     unload();
     lastError.clear();
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    library = openLibrary(path, reason);
     if (!library) {
-        const char* reason = dlerror();
-        lastError = "cannot open " + path + ": " + (reason ? reason : "unknown error");
+        lastError = "cannot open " + path + ": " + reason;
         return false;
     }
-    void* entry = dlsym(library, "VSTPluginMain");
+    void* entry = findLibrarySymbol(library, "VSTPluginMain");
     if (!entry) {
-        entry = dlsym(library, "main");
+        entry = findLibrarySymbol(library, "main");
     }
     if (!entry) {
         lastError = path + " exports neither VSTPluginMain nor main";
@@ -52,7 +52,7 @@ void CPluginHost::unload() {
         effect = nullptr;
     }
     if (library) {
-        dlclose(library);
+        closeLibrary(library);
         library = nullptr;
     }
 }

@@ -16,8 +16,8 @@ struct SHostRequest {
     bool withRecord; // the plug-in passed its record (every request but the version query)
 };
 
-// Loads a VST 2 library the way a host does (dlopen, VSTPluginMain or else main) and talks to
-// one instance only through its AEffect record. Records every request the plug-in makes.
+// Loads a VST 2 library the way a host does (dlopen or LoadLibrary, VSTPluginMain or else main) and
+// talks to one instance only through its AEffect record. Records every request the plug-in makes.
 class CPluginHost {
 public:
     static constexpr intptr_t kHostVersion = 2400;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "host/vendor_requests.h"
@@ -67,9 +68,9 @@ bool loadTuningFile(CPluginHost& host, const std::string& path, std::string& err
         error = "cannot read tuning file " + path;
         return false;
     }
-    char* resolved = realpath(path.c_str(), nullptr);
-    std::string full = resolved ? resolved : path;
-    std::free(resolved);
+    std::error_code failed;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, failed);
+    const std::string full = failed ? path : resolved.string();
     if (full.size() >= static_cast<size_t>(kTuningPathSize)) {
         error = "tuning file path too long for a program (at most " +
                 std::to_string(kTuningPathSize - 1) + " bytes): " + full;

@@ -1,0 +1,7 @@
+#pragma once
+#include "toolkit/platform/dialogs/file_dialog.h"
+
+// The desktop's own open dialog behind showOpenFileDialog, defined by the platform the build
+// picks. Called with a chosen buffer and a capacity above 1; same answers as
+// showOpenFileDialog.
+bool showNativeOpenFileDialog(const SOpenFileRequest& request, char* chosen);
