@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Talvir needs, from Debian's packages.
 # Run as root on a Debian machine; does nothing when everything is already there.
+#   install-deps.sh           everything
+#   install-deps.sh windows   only what the Windows build and its tests need
 set -euo pipefail
+# The Windows build: cross compilers (POSIX threads variant), Wine (64-bit only: our machines
+# run no 32-bit code), GoogleTest's sources, and fonts and a virtual display for the editor.
+windows_packages=(
+    cmake ninja-build python3
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+    wine64 libgtest-dev fonts-liberation xvfb xauth
+)
 packages=(
     build-essential cmake ninja-build pkg-config git python3
     g++-multilib
@@ -12,7 +21,11 @@ packages=(
     libsndfile1-dev libpng-dev
     clang libclang-rt-14-dev
     ardour
+    "${windows_packages[@]}"
 )
+if [ "${1:-}" = "windows" ]; then
+    packages=("${windows_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

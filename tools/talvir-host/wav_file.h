@@ -17,7 +17,8 @@ struct CAudioBuffer {
     }
 };
 
-// Reads any file libsndfile understands into memory as float samples.
+// Reads an audio file into memory as float samples: anything libsndfile understands, or WAV
+// files in builds without it.
 bool readAudioFile(const std::string& path, CAudioBuffer& audio, std::string& error,
                    int64_t maxFrames = int64_t(1) << 31);
 
@@ -37,5 +38,9 @@ public:
     bool close(std::string& error);
 
 private:
-    void* file_ = nullptr; // SNDFILE*
+    void* file_ = nullptr; // SNDFILE*, or FILE* in builds without libsndfile
+    // Used by builds without libsndfile.
+    EFormat format_ = EFormat::kFloat32;
+    int channels_ = 0;
+    uint64_t dataBytes_ = 0;
 };

@@ -1,0 +1,46 @@
+#include "toolkit/platform/dialogs/native_file_dialog.h"
+
+#include "toolkit/platform/dialogs/chosen_path.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// Room for any path the dialog can give: a path longer than the caller's capacity is then
+// refused whole instead of being cut by the dialog.
+constexpr std::size_t kDialogPathSize = 32768;
+} // namespace
+
+bool showNativeOpenFileDialog(const SOpenFileRequest& request, char* chosen) {
+    std::vector<char> path(kDialogPathSize, '\0');
+    if (request.startPath != nullptr) {
+        std::strncpy(path.data(), request.startPath, path.size() - 1);
+    }
+    // Filter pairs (name, pattern), each zero-terminated, closed by an empty name.
+    std::string filter;
+    if (request.pattern != nullptr && *request.pattern != '\0') {
+        filter += request.filterName ? request.filterName : request.pattern;
+        filter.push_back('\0');
+        filter += request.pattern;
+        filter.push_back('\0');
+    }
+    filter.push_back('\0');
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFilter = filter.size() > 1 ? filter.c_str() : nullptr;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = DWORD(path.size());
+    dialog.lpstrTitle = request.title;
+    // The host's current directory stays as it was.
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameA(&dialog)) {
+        return false;
+    }
+    return acceptChosenPath(path.data(), std::strlen(path.data()), request.capacity, chosen);
+}

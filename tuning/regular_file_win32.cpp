@@ -1,0 +1,19 @@
+#include "tuning/regular_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+int openRegularFile(const char* path) {
+    // Binary: text mode would end the file at a Ctrl-Z byte.
+    const int opened = ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (opened < 0) {
+        return -1;
+    }
+    struct _stat64 info;
+    if (::_fstat64(opened, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        ::_close(opened);
+        return -1;
+    }
+    return opened;
+}
