@@ -24,6 +24,21 @@ public:
     void sleep(uint32_t milliseconds) override;
     void debugOutput(const char* text) override;
 
+    // Menus of USER (CreatePopupMenu, AppendMenuA, TrackPopupMenu); win32_menu.cpp.
+    CPlatformMenu* createPopupMenu() override;
+    bool appendMenuItem(CPlatformMenu* menu, const char* text, int32_t command, int flags) override;
+    bool appendSubMenu(CPlatformMenu* menu, const char* text, CPlatformMenu* subMenu,
+                       int flags) override;
+    int32_t trackPopupMenu(CPlatformMenu* menu, const CPosition& where, int trackingButton,
+                           CPlatformWindow* owner) override;
+    void destroyPopupMenu(CPlatformMenu* menu) override;
+    void showMessageBox(const char* caption, const char* message) override;
+    // OLE drag and drop of text (CF_TEXT) and files (CF_HDROP); shortcuts (".lnk") resolved
+    // through the shell-link object; win32_drop_target.cpp.
+    bool registerDropTarget(CPlatformWindow* window, CPlatformDropTarget* target) override;
+    void revokeDropTarget(CPlatformWindow* window) override;
+    bool resolveShortcut(char* path, size_t capacity) override;
+
     // True while the window is one of this platform's (it may have been destroyed by a
     // listener during a message).
     bool owns(const CWin32Window* window) const;
