@@ -363,6 +363,13 @@ CPlatformWindow* CWin32Platform::createWindow(void* parent, int width, int heigh
     }
     window->hwnd = CreateWindowExA(0, name.c_str(), "Window", WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
                                    width, height, parentWindow, nullptr, moduleInstance(), nullptr);
+    // A class of the same name that is not ours (registered by someone else in this module)
+    // would give a window whose messages never reach us.
+    if (window->hwnd && reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window->hwnd, GWLP_WNDPROC)) !=
+                            windowProcedure) {
+        DestroyWindow(window->hwnd);
+        window->hwnd = nullptr;
+    }
     if (!window->hwnd) {
         delete window;
         releaseClass(name);

@@ -1,0 +1,218 @@
+#include "tests/toolkit/toolkit_fixture.h"
+#include "toolkit/choice_menu.h"
+#include "toolkit/dial.h"
+#include "toolkit/panel.h"
+#include "toolkit/picture.h"
+#include "toolkit/value_display.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The toolkit on real Win32 windows (under Wine on a virtual display): paint, a dial dragged
+// with synthetic input, the popup menu of a right click, and windows that cannot be made.
+namespace {
+
+void pumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void sendMouse(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+void sendKey(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof input[0]);
+}
+
+// The host's window: a plain top-level window without a frame, so that its client area starts
+// at its screen position.
+class CHostWindow {
+public:
+    CHostWindow(int x, int y, int width, int height) {
+        WNDCLASSA description{};
+        description.lpfnWndProc = DefWindowProcA;
+        description.hInstance = GetModuleHandleA(nullptr);
+        description.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        description.lpszClassName = "TalvirTestHost";
+        RegisterClassA(&description);
+        handle =
+            CreateWindowExA(0, "TalvirTestHost", "Talvir test host", WS_POPUP | WS_VISIBLE, x, y,
+                            width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        pumpMessages();
+    }
+    ~CHostWindow() {
+        if (handle) {
+            DestroyWindow(handle);
+        }
+        pumpMessages();
+    }
+    HWND handle = nullptr;
+};
+
+// Moves the real pointer while a dial tracks it: the drag loop calls throttledIdle on every
+// pass, which plays the next step of the script.
+class CInputEditor : public CRecordingEditor {
+public:
+    void throttledIdle() override {
+        CRecordingEditor::throttledIdle();
+        if (idleCalls == 2) {
+            SetCursorPos(target.x, target.y);
+        } else if (idleCalls == 4 || idleCalls % 500 == 0) { // released again if it got lost
+            sendMouse(MOUSEEVENTF_LEFTUP);
+        }
+        Sleep(2);
+    }
+    CPosition target;
+};
+
+uint32_t pixelAt(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return uint32_t(colour);
+}
+
+TEST(Win32Frame, DrawsAPanelWithADialAndTakesARealClick) {
+    CHostWindow host(40, 30, 320, 200);
+    ASSERT_NE(host.handle, nullptr);
+    CInputEditor editor;
+    CFrameWindow* frame = new CFrameWindow(CRectangle{0, 0, 320, 200}, host.handle, &editor);
+    ASSERT_NE(frame->getWindow(), nullptr);
+    CPanel* panel = new CPanel(CRectangle{20, 20, 300, 180}, frame, nullptr);
+    panel->setBackgroundColour(CColour{0, 0, 160});
+    CDial* dial =
+        new CDial(CRectangle{10, 10, 50, 50}, &editor, 3, nullptr, nullptr, CPosition{0, 0});
+    dial->setValue(0.5f);
+    panel->addView(dial);
+    CPicture* disc = new CPicture(2);
+    CPicture* dot = new CPicture(3);
+    CDial* knob = new CDial(CRectangle{70, 10, 110, 50}, &editor, 10, disc, dot, CPosition{0, 0});
+    knob->setTransparent(true);
+    knob->setValue(0.6f);
+    panel->addView(knob);
+    disc->release();
+    dot->release();
+    CValueDisplay* label = new CValueDisplay(CRectangle{10, 100, 260, 120}, nullptr,
+                                             kDisplayBevelSunken | kDisplayShadowText);
+    label->setConverterWithData(
+        [](float, char* text, void*) { std::snprintf(text, 256, "%s", "Talvir test panel"); },
+        nullptr);
+    label->setFont(2);
+    panel->addView(label);
+    frame->addView(panel);
+
+    for (int i = 0; i < 300 && frame->isFirstDrawPending(); ++i) {
+        pumpMessages();
+        frame->doIdle();
+        Sleep(10);
+    }
+    ASSERT_FALSE(frame->isFirstDrawPending());
+    frame->doIdle();
+
+    const HWND child = reinterpret_cast<HWND>(frame->getWindow()->nativeHandle());
+    // Panel background, and the dial's handle line from the top point (20, 3) to the centre.
+    EXPECT_EQ(pixelAt(child, 25, 100), uint32_t(RGB(0, 0, 160)));
+    EXPECT_EQ(pixelAt(child, 50, 40), uint32_t(RGB(255, 255, 255)));
+    EXPECT_EQ(pixelAt(child, 49, 40), uint32_t(RGB(127, 127, 127)));
+
+    // Press at the top of the dial (the middle value), move to its right edge, release.
+    editor.target = CPosition{40 + 30 + 38, 30 + 30 + 20};
+    SetCursorPos(40 + 30 + 20, 30 + 30 + 2);
+    pumpMessages();
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+    for (int i = 0; i < 300 && editor.log.empty(); ++i) {
+        pumpMessages();
+        Sleep(10);
+    }
+    ASSERT_GE(editor.log.size(), 3u);
+    EXPECT_EQ(editor.log.front(), "begin 3");
+    EXPECT_EQ(editor.log.back(), "end 3");
+    EXPECT_NEAR(dial->getValue(), 0.8333333f, 1e-5f);
+    delete frame;
+}
+
+// Chooses the first item of the open menu with the keyboard.
+void CALLBACK chooseFirstItem(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    sendKey(VK_DOWN);
+    sendKey(VK_RETURN);
+}
+
+TEST(Win32Frame, RightClickOpensThePopupMenu) {
+    CHostWindow host(40, 30, 320, 200);
+    CRecordingEditor editor;
+    CFrameWindow* frame = new CFrameWindow(CRectangle{0, 0, 320, 200}, host.handle, &editor);
+    ASSERT_NE(frame->getWindow(), nullptr);
+    CChoiceMenu* menu =
+        new CChoiceMenu(CRectangle{0, 0, 140, 125}, &editor, 39, nullptr, nullptr, kMenuAtClick);
+    menu->addEntry("First");
+    menu->addEntry("-");
+    menu->addEntry("Second");
+    menu->addEntry("-GGreyed");
+    menu->setCurrentEntry(2);
+    frame->addView(menu);
+    for (int i = 0; i < 300 && frame->isFirstDrawPending(); ++i) {
+        pumpMessages();
+        Sleep(10);
+    }
+
+    SetCursorPos(40 + 30, 30 + 30);
+    pumpMessages();
+    SetTimer(nullptr, 0, 300, chooseFirstItem);
+    sendMouse(MOUSEEVENTF_RIGHTDOWN);
+    for (int i = 0; i < 300 && editor.values.empty(); ++i) {
+        pumpMessages();
+        Sleep(10);
+    }
+    sendMouse(MOUSEEVENTF_RIGHTUP);
+    pumpMessages();
+    ASSERT_EQ(editor.values.size(), 1u);
+    EXPECT_EQ(menu->getCurrentEntry(), 0);
+    delete frame;
+}
+
+TEST(Win32Frame, NoWindowForANonWindowOrAClassThatCannotBeRegistered) {
+    CRecordingEditor editor;
+    CFrameWindow* loose = new CFrameWindow(CRectangle{0, 0, 100, 100},
+                                           reinterpret_cast<void*>(uintptr_t(0x1234)), &editor);
+    EXPECT_EQ(loose->getWindow(), nullptr);
+    delete loose;
+
+    // Another window class of the same name in this module, global (ours cannot be
+    // registered) or local (it would take our windows' messages): no window either way.
+    char name[32];
+    std::snprintf(name, sizeof name, "Plugin%08x",
+                  unsigned(reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr))));
+    CHostWindow host(40, 30, 100, 100);
+    for (UINT style : {UINT(CS_GLOBALCLASS), UINT(0)}) {
+        WNDCLASSA description{};
+        description.style = style;
+        description.lpfnWndProc = DefWindowProcA;
+        description.hInstance = GetModuleHandleA(nullptr);
+        description.lpszClassName = name;
+        ASSERT_NE(RegisterClassA(&description), 0);
+        CFrameWindow* frame = new CFrameWindow(CRectangle{0, 0, 100, 100}, host.handle, &editor);
+        EXPECT_EQ(frame->getWindow(), nullptr) << "class style " << style;
+        delete frame;
+        UnregisterClassA(name, GetModuleHandleA(nullptr));
+    }
+
+    CFrameWindow* working = new CFrameWindow(CRectangle{0, 0, 100, 100}, host.handle, &editor);
+    EXPECT_NE(working->getWindow(), nullptr);
+    delete working;
+}
+
+} // namespace
