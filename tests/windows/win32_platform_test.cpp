@@ -7,11 +7,15 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // The toolkit on real Win32 windows (under Wine on a virtual display): paint, a dial dragged
-// with synthetic input, the popup menu of a right click, and windows that cannot be made.
+// with synthetic input, the popup menu of a right click, windows that cannot be made, and the
+// platform's shortcuts and message box.
 namespace {
 
 void pumpMessages() {
@@ -213,6 +217,72 @@ TEST(Win32Frame, NoWindowForANonWindowOrAClassThatCannotBeRegistered) {
     CFrameWindow* working = new CFrameWindow(CRectangle{0, 0, 100, 100}, host.handle, &editor);
     EXPECT_NE(working->getWindow(), nullptr);
     delete working;
+}
+
+} // namespace
+
+namespace {
+
+// Writes a shell link to target at the path.
+bool writeShortcut(const char* path, const char* target) {
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+        return false;
+    }
+    bool written = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(target)) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+        written = SUCCEEDED(file->Save(wide, TRUE));
+        file->Release();
+    }
+    link->Release();
+    return written;
+}
+
+TEST(Win32Platform, ShortcutsAreResolvedOtherPathsLeftAlone) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    char folder[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string target = std::string(folder) + "talvir-target.tun";
+    const std::string shortcut = std::string(folder) + "TALVIR-SHORTCUT.LNK";
+    FILE* file = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    ASSERT_TRUE(writeShortcut(shortcut.c_str(), target.c_str()));
+    CPlatform& platform = getNativePlatform();
+
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%s", shortcut.c_str());
+    EXPECT_TRUE(platform.resolveShortcut(path, sizeof path));
+    EXPECT_STRCASEEQ(path, target.c_str());
+    // Not even a shortcut's name is touched when the target does not fit.
+    std::snprintf(path, sizeof path, "%s", shortcut.c_str());
+    EXPECT_FALSE(platform.resolveShortcut(path, 5));
+    EXPECT_STREQ(path, shortcut.c_str());
+    // Only the last extension counts.
+    std::snprintf(path, sizeof path, "%s.txt", shortcut.c_str());
+    EXPECT_FALSE(platform.resolveShortcut(path, sizeof path));
+    EXPECT_EQ(std::string(path), shortcut + ".txt");
+
+    DeleteFileA(shortcut.c_str());
+    DeleteFileA(target.c_str());
+    CoUninitialize();
+}
+
+void CALLBACK pressReturn(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    sendKey(VK_RETURN);
+}
+
+TEST(Win32Platform, MessageBoxReturnsWhenClosed) {
+    SetTimer(nullptr, 0, 300, pressReturn);
+    const DWORD started = GetTickCount();
+    getNativePlatform().showMessageBox("Talvir", "About this test");
+    EXPECT_LT(GetTickCount() - started, 20000u);
 }
 
 } // namespace
