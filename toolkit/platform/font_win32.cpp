@@ -1,4 +1,5 @@
 #include "toolkit/platform/font_face.h"
+#include "toolkit/platform/win32_dib.h"
 
 #include <windows.h>
 
@@ -73,19 +74,10 @@ public:
         margin = ascent + descent;
         cellWidth = int(metrics.tmMaxCharWidth) + 2 * margin;
         cellHeight = 3 * margin;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = cellWidth;
-        info.bmiHeader.biHeight = -cellHeight; // rows top down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* pixels = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        if (!bitmap || !pixels) {
+        bitmap = createTopDownDib(dc, cellWidth, cellHeight, bits);
+        if (!bitmap) {
             return false;
         }
-        bits = static_cast<uint32_t*>(pixels);
         oldBitmap = SelectObject(dc, bitmap);
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkMode(dc, TRANSPARENT);

@@ -3,6 +3,7 @@
 #include "toolkit/platform/module_base.h"
 #include "toolkit/platform/pixel_buffer.h"
 #include "toolkit/platform/surface.h"
+#include "toolkit/platform/win32_dib.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -67,19 +68,10 @@ public:
         if (!stagingDc) {
             return false;
         }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = backing.width();
-        info.bmiHeader.biHeight = -backing.height(); // rows top down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* pixels = nullptr;
-        stagingBitmap = CreateDIBSection(stagingDc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        if (!stagingBitmap || !pixels) {
+        stagingBitmap = createTopDownDib(stagingDc, backing.width(), backing.height(), staging);
+        if (!stagingBitmap) {
             return false;
         }
-        staging = static_cast<uint32_t*>(pixels);
         oldStagingBitmap = SelectObject(stagingDc, stagingBitmap);
         return true;
     }

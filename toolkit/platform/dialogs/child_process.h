@@ -17,3 +17,12 @@ struct SChildResult {
 // (at most capacity bytes kept; the rest is read and dropped).
 SChildResult runAndCapture(const char* program, char* const argv[], char* output,
                            std::size_t capacity);
+
+// True when a desktop session (X11 or Wayland) is named in the environment, so that a dialog
+// program can show its window.
+bool hasDesktopDisplay();
+
+// The text, or an empty one for null (for building a dialog program's arguments).
+inline const char* orEmpty(const char* text) {
+    return text ? text : "";
+}

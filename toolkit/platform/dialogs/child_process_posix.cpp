@@ -12,6 +12,12 @@
 
 extern char** environ;
 
+bool hasDesktopDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
 bool findProgramOnPath(const char* program, char* found, std::size_t size) {
     const char* path = std::getenv("PATH");
     if (program == nullptr || path == nullptr || size == 0) {

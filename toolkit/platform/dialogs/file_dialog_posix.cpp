@@ -12,16 +12,6 @@ namespace {
 constexpr std::size_t kOutputCapacity = 4096;
 constexpr std::size_t kProgramPathSize = 4096;
 
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
-
 // The arguments of the desktop's own open dialog, program name first.
 std::vector<std::string> zenityArguments(const SOpenFileRequest& request) {
     std::vector<std::string> args = {"zenity", "--file-selection",
@@ -68,7 +58,7 @@ bool runDialog(const char* program, const std::vector<std::string>& args,
 } // namespace
 
 bool showNativeOpenFileDialog(const SOpenFileRequest& request, char* chosen) {
-    if (!hasDisplay()) {
+    if (!hasDesktopDisplay()) {
         return false;
     }
     char program[kProgramPathSize];

@@ -12,16 +12,6 @@ MessageBoxHook gMessageBoxHook = nullptr;
 
 constexpr std::size_t kProgramPathSize = 4096;
 
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
-
 // Runs the program (arguments with the program's name first) and waits until the user closes
 // its box.
 bool runBox(const char* program, const std::vector<std::string>& args) {
@@ -45,7 +35,7 @@ void showDesktopMessageBox(const char* caption, const char* message) {
         return;
     }
     char program[kProgramPathSize];
-    if (hasDisplay()) {
+    if (hasDesktopDisplay()) {
         // Markup is off: the message is shown as it is written.
         if (findProgramOnPath("zenity", program, sizeof program) &&
             runBox(program, {"zenity", "--info", std::string("--title=") + orEmpty(caption),
