@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Our host built for Windows, under Wine, on the Windows library against our Linux host on the
 # Linux library: the same identity, parameter and program listing, and for the same notes the
-# same samples bit for bit (same arithmetic: SSE2, no contraction, the same source).
+# same samples bit for bit (same arithmetic: SSE2, no contraction, the same source; pow, exp,
+# sin and the like come from each system's C library and must round alike for this to hold).
 #   compare_with_linux.sh WINE_RUN talvir-host.exe Talvir.dll LINUX_HOST Talvir.so WORK_DIR
 set -uo pipefail
 wine=$1 windowsHost=$2 dll=$3 linuxHost=$4 library=$5 work=$6
@@ -36,6 +37,8 @@ cases=(
     "preset4-high-48k|--program 4 --quality high --rate 48000 --excite impulse --note 60:0:1 --note 67:0.2:0.8 --length 2"
     "eight-voices|--program 0 --param Polyphony=1 --note 48:0:1 --note 52:0:1 --note 55:0:1 --note 59:0:1 --note 62:0.1:1 --note 65:0.1:1 --note 69:0.1:1 --note 72:0.1:1 --length 1.5"
     "sine-small-blocks|--program 7 --excite sine:220 --block 100 --note 55:0:1 --note 59:0.05:1 --note 62:0.1:1 --length 1.5"
+    "preset-tour-normal|--program-at 0.0:0 --note 48:0.05:0.4 --program-at 0.5:1 --note 51:0.55:0.4 --program-at 1.0:2 --note 54:1.05:0.4 --program-at 1.5:3 --note 57:1.55:0.4 --program-at 2.0:4 --note 60:2.05:0.4 --program-at 2.5:5 --note 63:2.55:0.4 --program-at 3.0:6 --note 66:3.05:0.4 --program-at 3.5:7 --note 69:3.55:0.4 --length 4.5"
+    "preset-tour-high|--quality high --program-at 0.0:0 --note 48:0.05:0.4 --program-at 0.5:1 --note 51:0.55:0.4 --program-at 1.0:2 --note 54:1.05:0.4 --program-at 1.5:3 --note 57:1.55:0.4 --program-at 2.0:4 --note 60:2.05:0.4 --program-at 2.5:5 --note 63:2.55:0.4 --program-at 3.0:6 --note 66:3.05:0.4 --program-at 3.5:7 --note 69:3.55:0.4 --length 4.5"
     "tuning-file|--program 2 --note 62:0:1 --note 66:0.3:1 --tuning {data}/quarter_tone.tun --length 1.5"
 )
 for entry in "${cases[@]}"; do
