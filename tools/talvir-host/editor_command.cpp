@@ -1,16 +1,14 @@
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tools/talvir-host/editor_window.h"
 #include "tools/talvir-host/plugin_host.h"
 #include "tools/talvir-host/png_file.h"
 
@@ -108,57 +106,6 @@ void printChange(CPluginHost& host, const SHostRequest& request) {
     std::fflush(stdout);
 }
 
-// The window's pixels as RGB bytes, child windows included.
-bool grabWindow(Display* display, Window window, int width, int height, std::vector<uint8_t>& rgb) {
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image) {
-        return false;
-    }
-    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    const unsigned long redMask = image->red_mask;
-    const unsigned long greenMask = image->green_mask;
-    const unsigned long blueMask = image->blue_mask;
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (mask == 0) {
-            return uint8_t(0);
-        }
-        int shift = 0;
-        while (((mask >> shift) & 1) == 0) {
-            ++shift;
-        }
-        const unsigned long top = mask >> shift;
-        return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / top);
-    };
-    size_t at = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            rgb[at++] = channel(p, redMask);
-            rgb[at++] = channel(p, greenMask);
-            rgb[at++] = channel(p, blueMask);
-        }
-    }
-    XDestroyImage(image);
-    return true;
-}
-
-// True when the window manager asked the window to close.
-bool closeRequested(Display* display, Window window, Atom deleteMessage) {
-    bool requested = false;
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == ClientMessage && event.xclient.window == window &&
-            static_cast<Atom>(event.xclient.data.l[0]) == deleteMessage) {
-            requested = true;
-        } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
-            requested = true;
-        }
-    }
-    return requested;
-}
-
 } // namespace
 
 int runEditorCommand(int argc, char** argv) {
@@ -193,51 +140,35 @@ int runEditorCommand(int argc, char** argv) {
         std::fprintf(stderr, "talvir-host editor: the plug-in gave no editor size\n");
         return 1;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "talvir-host editor: cannot open the X display\n");
+    const std::string name = host.text(effGetEffectName, 0, 64);
+    std::string windowError;
+    std::unique_ptr<CEditorHostWindow> window(
+        CEditorHostWindow::create(width, height, name, windowError));
+    if (!window) {
+        std::fprintf(stderr, "talvir-host editor: %s\n", windowError.c_str());
         return 1;
     }
-    const Window window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), 0, 0, 0);
-    const std::string name = host.text(effGetEffectName, 0, 64);
-    XStoreName(display, window, name.c_str());
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints) {
-        // The editor has one size.
-        hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-        XSetWMNormalHints(display, window, hints);
-        XFree(hints);
-    }
-    Atom deleteMessage = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, window, &deleteMessage, 1);
-    XSelectInput(display, window, StructureNotifyMask);
-    XMapWindow(display, window);
-    XSync(display, False);
 
     host.setObserver([&host](const SHostRequest& request) { printChange(host, request); });
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window))) == 0) {
+    if (host.dispatch(effEditOpen, 0, 0, window->parentHandle()) == 0) {
         std::fprintf(stderr, "talvir-host editor: the plug-in did not open its editor\n");
     }
     std::printf("editor open: \"%s\" %d x %d, window 0x%lx\n", name.c_str(), width, height,
-                static_cast<unsigned long>(window));
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window->parentHandle())));
     std::fflush(stdout);
 
     int result = 0;
     const auto start = std::chrono::steady_clock::now();
     const auto shotTime = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(options.after));
-    while (!gInterrupted && !closeRequested(display, window, deleteMessage)) {
+    while (!gInterrupted && !window->closeRequested()) {
         host.dispatch(effEditIdle);
         if (!options.screenshot.empty() && std::chrono::steady_clock::now() >= shotTime) {
             std::vector<uint8_t> rgb;
             std::string error;
-            if (!grabWindow(display, window, width, height, rgb) ||
+            if (!window->grab(rgb) ||
                 !writePngFile(options.screenshot, width, height, rgb, error)) {
                 std::fprintf(stderr, "talvir-host editor: screenshot failed: %s\n",
                              error.empty() ? "cannot read the window" : error.c_str());
@@ -252,8 +183,7 @@ int runEditorCommand(int argc, char** argv) {
     host.dispatch(effEditClose);
     host.setObserver(nullptr);
     std::printf("editor closed\n");
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
+    window.reset();
     host.unload();
     return result;
 }
