@@ -3,6 +3,8 @@
 #include "host/aeffect.h"
 #include "tools/talvir-host/plugin_host.h"
 
+#include "tests/windows/win32_input.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -12,29 +14,6 @@
 // The instrument's editor in a Win32 window under Wine on a virtual display, opened by our host
 // on the Windows library and used through synthetic input, as a user would.
 namespace {
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-void sendMouse(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
-
-void sendKey(WORD key) {
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = input[1].ki.wVk = key;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof input[0]);
-}
 
 bool screenColourIs(int x, int y, COLORREF colour) {
     HDC screen = GetDC(nullptr);

@@ -5,6 +5,8 @@
 #include "toolkit/picture.h"
 #include "toolkit/value_display.h"
 
+#include "tests/windows/win32_input.h"
+
 #include <windows.h>
 
 #include <shlobj.h>
@@ -17,29 +19,6 @@
 // with synthetic input, the popup menu of a right click, windows that cannot be made, and the
 // platform's shortcuts and message box.
 namespace {
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-void sendMouse(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
-
-void sendKey(WORD key) {
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = input[1].ki.wVk = key;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof input[0]);
-}
 
 // The host's window: a plain top-level window without a frame, so that its client area starts
 // at its screen position.
