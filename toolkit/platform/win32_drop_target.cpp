@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -177,6 +178,9 @@ private:
     CPlatformDropTarget* target;
 };
 
+// The windows registered as drop targets, each holding one OLE initialisation of this thread.
+std::vector<HWND> gRegisteredWindows;
+
 HWND handleOf(CPlatformWindow* window) {
     return window ? reinterpret_cast<HWND>(window->nativeHandle()) : nullptr;
 }
@@ -209,14 +213,20 @@ bool CWin32Platform::registerDropTarget(CPlatformWindow* window, CPlatformDropTa
         OleUninitialize();
         return false;
     }
+    gRegisteredWindows.push_back(hwnd);
     return true;
 }
 
 void CWin32Platform::revokeDropTarget(CPlatformWindow* window) {
     const HWND hwnd = handleOf(window);
-    if (hwnd && SUCCEEDED(RevokeDragDrop(hwnd))) {
-        OleUninitialize();
+    const auto found = std::find(gRegisteredWindows.begin(), gRegisteredWindows.end(), hwnd);
+    if (!hwnd || found == gRegisteredWindows.end()) {
+        return;
     }
+    gRegisteredWindows.erase(found);
+    // The registration may already have gone with the window; OLE is released either way.
+    RevokeDragDrop(hwnd);
+    OleUninitialize();
 }
 
 bool CWin32Platform::resolveShortcut(char* path, size_t capacity) {
