@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // The toolkit on real Win32 windows (under Wine on a virtual display): paint, a dial dragged
 // with synthetic input, the popup menu of a right click, windows that cannot be made, and the
@@ -124,6 +125,66 @@ TEST(Win32Frame, DrawsAPanelWithADialAndTakesARealClick) {
     EXPECT_EQ(editor.log.front(), "begin 3");
     EXPECT_EQ(editor.log.back(), "end 3");
     EXPECT_NEAR(dial->getValue(), 0.8333333f, 1e-5f);
+    delete frame;
+}
+
+// A view that keeps the keys and wheel turns it is offered.
+class CInputView : public CView {
+public:
+    using CView::CView;
+    int32_t onKeyDown(const CKeyCode& key) override {
+        downs.push_back(key);
+        return 1;
+    }
+    int32_t onKeyUp(const CKeyCode& key) override {
+        ups.push_back(key);
+        return 1;
+    }
+    bool onWheel(CCanvas*, const CPosition& where, float distance) override {
+        wheelAt = where;
+        wheel += distance;
+        return true;
+    }
+    std::vector<CKeyCode> downs;
+    std::vector<CKeyCode> ups;
+    CPosition wheelAt;
+    float wheel = 0.0f;
+};
+
+TEST(Win32Frame, KeysAndWheelReachTheViews) {
+    CHostWindow host(40, 30, 320, 200);
+    CRecordingEditor editor;
+    CFrameWindow* frame = new CFrameWindow(CRectangle{0, 0, 320, 200}, host.handle, &editor);
+    ASSERT_NE(frame->getWindow(), nullptr);
+    CInputView* view = new CInputView(CRectangle{0, 0, 320, 200});
+    frame->addView(view);
+    const HWND child = reinterpret_cast<HWND>(frame->getWindow()->nativeHandle());
+    SetForegroundWindow(host.handle);
+    SetFocus(child);
+    SetCursorPos(40 + 100, 30 + 50);
+    pumpMessages();
+
+    sendKey(VK_UP); // an arrow: the virtual key as the host numbers it
+    sendKey('A');   // a character key: its character, unshifted
+    INPUT wheel{};
+    wheel.type = INPUT_MOUSE;
+    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    wheel.mi.mouseData = DWORD(-2 * WHEEL_DELTA); // two notches towards the user
+    SendInput(1, &wheel, sizeof wheel);
+    for (int i = 0; i < 50 && (view->ups.size() < 2 || view->wheel == 0.0f); ++i) {
+        Sleep(20);
+        pumpMessages();
+    }
+    ASSERT_EQ(view->downs.size(), 2u);
+    EXPECT_EQ(view->downs[0].virtualKey, 12);
+    EXPECT_EQ(view->downs[0].character, 0);
+    EXPECT_EQ(view->downs[1].character, 'a');
+    EXPECT_EQ(view->downs[1].virtualKey, 0);
+    ASSERT_EQ(view->ups.size(), 2u);
+    EXPECT_EQ(view->ups[0].virtualKey, 12);
+    EXPECT_EQ(view->ups[1].character, 'a');
+    EXPECT_EQ(view->wheel, -2.0f);
+    EXPECT_EQ(view->wheelAt, CPosition(100, 50));
     delete frame;
 }
 
