@@ -4,6 +4,7 @@
 #include "toolkit/platform/menu_tree.h"
 #include "toolkit/platform/pixel_buffer.h"
 #include "toolkit/platform/surface.h"
+#include "toolkit/platform/x11_popup.h"
 #include "toolkit/platform/x11_window.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,6 +24,25 @@ namespace {
 Display* gOwnDisplay = nullptr;
 XErrorHandler gPreviousErrorHandler = nullptr;
 int gErrorCount = 0;
+XIOErrorHandler gPreviousIOErrorHandler = nullptr;
+// Set when our connection to the X server broke; the process goes on without it.
+bool gConnectionLost = false;
+
+// A broken connection of ours is noted and survived; other connections of the process (the
+// host's) get the handler that was there before, which normally ends the process.
+int onIOError(Display* display) {
+    if (display == gOwnDisplay) {
+        gConnectionLost = true;
+        return 0;
+    }
+    return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;
+}
+
+void onConnectionLost(Display* display, void*) {
+    if (display == gOwnDisplay) {
+        gConnectionLost = true;
+    }
+}
 
 // Errors on our own connection are counted and ignored; those of other connections in the
 // process (the host's) go to the handler that was there before.
@@ -62,6 +82,13 @@ bool CX11Platform::connect() {
         return false;
     }
     gOwnDisplay = display;
+    gConnectionLost = false;
+    // Without these, a broken connection would end the host's process.
+    XSetIOErrorExitHandler(display, onConnectionLost, nullptr);
+    const XIOErrorHandler previousIO = XSetIOErrorHandler(onIOError);
+    if (previousIO != onIOError) {
+        gPreviousIOErrorHandler = previousIO;
+    }
     const XErrorHandler previous = XSetErrorHandler(onXError);
     if (previous != onXError) {
         gPreviousErrorHandler = previous;
@@ -73,7 +100,9 @@ void CX11Platform::disconnectIfUnused() {
     if (!display || !windows.empty()) {
         return;
     }
-    XSync(display, False);
+    if (!gConnectionLost) {
+        XSync(display, False);
+    }
     XCloseDisplay(display);
     display = nullptr;
     gOwnDisplay = nullptr;
@@ -84,6 +113,15 @@ void CX11Platform::disconnectIfUnused() {
         XSetErrorHandler(current);
     }
     gPreviousErrorHandler = nullptr;
+    const XIOErrorHandler currentIO = XSetIOErrorHandler(gPreviousIOErrorHandler);
+    if (currentIO != onIOError) {
+        XSetIOErrorHandler(currentIO);
+    }
+    gPreviousIOErrorHandler = nullptr;
+}
+
+bool CX11Platform::isConnectionLost() {
+    return gConnectionLost;
 }
 
 int CX11Platform::errorCount() const {
@@ -189,8 +227,26 @@ CPlatformKey keyOf(XKeyEvent& event) {
 
 } // namespace
 
+void CX11Platform::loseConnection() {
+    // Every window is gone with the connection; the objects stay until destroyWindow.
+    const std::vector<CX11Window*> open = windows;
+    for (CX11Window* window : open) {
+        if (findWindow(window->id) == window && window->open) {
+            window->open = false;
+            if (window->listener) {
+                window->listener->onDestroyed(window);
+            }
+        }
+    }
+    disconnectIfUnused();
+}
+
 void CX11Platform::pumpEvents() {
-    while (display && XPending(display) > 0) {
+    if (display && gConnectionLost) {
+        loseConnection();
+        return;
+    }
+    while (display && !gConnectionLost && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         CX11Window* window = findWindow(event.xany.window);
@@ -274,6 +330,9 @@ void CX11Platform::pumpEvents() {
         if (findWindow(id) == window) {
             window->present();
         }
+    }
+    if (display && gConnectionLost) {
+        loseConnection();
     }
 }
 
@@ -376,12 +435,21 @@ bool CX11Platform::appendSubMenu(CPlatformMenu* menu, const char* text, CPlatfor
 }
 
 int32_t CX11Platform::trackPopupMenu(CPlatformMenu* menu, const CPosition& where,
-                                     int trackingButton, CPlatformWindow* owner) {
-    (void)menu;
-    (void)where;
-    (void)trackingButton;
-    (void)owner;
-    return -1;
+                                     int trackingButton, CPlatformWindow*) {
+    auto* tree = dynamic_cast<CMenuTree*>(menu);
+    const bool wasConnected = display != nullptr;
+    if (!tree || !connect()) {
+        return -1;
+    }
+    const int32_t command =
+        trackX11PopupMenu(display, *tree, where, trackingButton, &gConnectionLost);
+    if (gConnectionLost) {
+        loseConnection();
+    }
+    if (!wasConnected) {
+        disconnectIfUnused();
+    }
+    return command;
 }
 
 void CX11Platform::destroyPopupMenu(CPlatformMenu* menu) {

@@ -39,6 +39,8 @@ public:
 
     // True while the connection to the X server is open.
     bool isConnected() const { return display != nullptr; }
+    // True when the connection broke (until a new one is opened).
+    static bool isConnectionLost();
     // The number of X errors this connection has received (a diagnostic for tests).
     int errorCount() const;
 
@@ -50,6 +52,8 @@ private:
     ~CX11Platform() override;
     bool connect();
     void disconnectIfUnused();
+    // The connection broke: every window is told it is gone.
+    void loseConnection();
     CX11Window* findWindow(unsigned long id) const;
 
     struct _XDisplay* display = nullptr;
