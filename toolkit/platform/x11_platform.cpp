@@ -4,6 +4,7 @@
 #include "toolkit/platform/menu_tree.h"
 #include "toolkit/platform/pixel_buffer.h"
 #include "toolkit/platform/surface.h"
+#include "toolkit/platform/x11_drop.h"
 #include "toolkit/platform/x11_popup.h"
 #include "toolkit/platform/x11_window.h"
 #include <X11/Xlib.h>
@@ -66,6 +67,7 @@ CPlatform& getNativePlatform() {
 }
 
 CX11Platform::~CX11Platform() {
+    dropSites.clear();
     for (CX11Window* window : windows) {
         delete window;
     }
@@ -184,6 +186,7 @@ void CX11Platform::destroyWindow(CPlatformWindow* platformWindow) {
         return;
     }
     CX11Window* window = *found;
+    revokeDropTarget(window);
     windows.erase(found);
     if (window->open) {
         XDestroyWindow(display, window->id);
@@ -229,6 +232,9 @@ CPlatformKey keyOf(XKeyEvent& event) {
 
 void CX11Platform::loseConnection() {
     // Every window is gone with the connection; the objects stay until destroyWindow.
+    for (auto& site : dropSites) {
+        site->windowGone();
+    }
     const std::vector<CX11Window*> open = windows;
     for (CX11Window* window : open) {
         if (findWindow(window->id) == window && window->open) {
@@ -249,6 +255,9 @@ void CX11Platform::pumpEvents() {
     while (display && !gConnectionLost && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (handleDropEvent(event)) {
+            continue;
+        }
         CX11Window* window = findWindow(event.xany.window);
         if (!window || !window->open) {
             continue;
@@ -319,6 +328,9 @@ void CX11Platform::pumpEvents() {
         case DestroyNotify:
             if (event.xdestroywindow.window == id) {
                 window->open = false;
+                if (CX11DropSite* site = findDropSite(id)) {
+                    site->windowGone();
+                }
                 if (window->listener) {
                     window->listener->onDestroyed(window);
                 }
@@ -333,7 +345,31 @@ void CX11Platform::pumpEvents() {
     }
     if (display && gConnectionLost) {
         loseConnection();
+        return;
     }
+    const uint32_t now = getTickCount();
+    for (auto& site : dropSites) {
+        site->checkTimeout(now);
+    }
+}
+
+bool CX11Platform::handleDropEvent(const XEvent& event) {
+    const uint32_t now = getTickCount();
+    for (auto& site : dropSites) {
+        if (site->handle(event, now)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CX11DropSite* CX11Platform::findDropSite(unsigned long id) const {
+    for (const auto& site : dropSites) {
+        if (site->window() == id) {
+            return site.get();
+        }
+    }
+    return nullptr;
 }
 
 CPosition CX11Platform::getCursorPosition() {
@@ -460,14 +496,28 @@ void CX11Platform::showMessageBox(const char* caption, const char* message) {
     showDesktopMessageBox(caption, message);
 }
 
-bool CX11Platform::registerDropTarget(CPlatformWindow* window, CPlatformDropTarget* target) {
-    (void)window;
-    (void)target;
-    return false;
+bool CX11Platform::registerDropTarget(CPlatformWindow* platformWindow,
+                                      CPlatformDropTarget* target) {
+    auto found = std::find(windows.begin(), windows.end(), platformWindow);
+    if (found == windows.end() || !target || !(*found)->open || findDropSite((*found)->id)) {
+        return false;
+    }
+    dropSites.push_back(std::make_unique<CX11DropSite>(display, (*found)->id, target));
+    XFlush(display);
+    return true;
 }
 
-void CX11Platform::revokeDropTarget(CPlatformWindow* window) {
-    (void)window;
+void CX11Platform::revokeDropTarget(CPlatformWindow* platformWindow) {
+    auto* window = dynamic_cast<CX11Window*>(platformWindow);
+    for (auto site = dropSites.begin(); site != dropSites.end(); ++site) {
+        if (window && (*site)->window() == window->id) {
+            if (!window->open) {
+                (*site)->windowGone();
+            }
+            dropSites.erase(site);
+            return;
+        }
+    }
 }
 
 bool CX11Platform::resolveShortcut(char* path, size_t capacity) {

@@ -1,8 +1,10 @@
 #pragma once
 #include "toolkit/platform/platform.h"
+#include <memory>
 #include <vector>
 
 class CX11Window;
+class CX11DropSite;
 
 // The platform on a Linux desktop: child windows on the X server named by DISPLAY, through a
 // connection of the plug-in's own, opened with the first window and closed with the last.
@@ -55,8 +57,12 @@ private:
     // The connection broke: every window is told it is gone.
     void loseConnection();
     CX11Window* findWindow(unsigned long id) const;
+    CX11DropSite* findDropSite(unsigned long id) const;
+    // Offers an event to the drop sites; true when one of them took it.
+    bool handleDropEvent(const union _XEvent& event);
 
     struct _XDisplay* display = nullptr;
     std::vector<CX11Window*> windows;
+    std::vector<std::unique_ptr<CX11DropSite>> dropSites;
     bool dispatchingButton = false;
 };
