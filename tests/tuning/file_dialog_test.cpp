@@ -1,6 +1,7 @@
 #include "tests/tuning/test_support.h"
 #include "toolkit/platform/dialogs/chosen_path.h"
 #include "toolkit/platform/dialogs/file_dialog.h"
+#include "toolkit/platform/dialogs/message_box.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -187,4 +188,51 @@ TEST_F(CDesktopDialog, HostFilesStayWithTheHost) {
     const std::string log = loggedArguments();
     EXPECT_NE(log.find("fd 1\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("fd " + std::to_string(hostFile) + "\n"), std::string::npos) << log;
+}
+
+TEST_F(CDesktopDialog, MessageBoxThroughZenityElseKdialogWaitsForTheUser) {
+    installDialog("zenity", "", "sleep 0.2");
+    showDesktopMessageBox("Talvir", "Talvir Comb Filter v0.6 <b>&");
+    EXPECT_EQ(loggedArguments(), "--info\n--title=Talvir\n--no-markup\n"
+                                 "--text=Talvir Comb Filter v0.6 <b>&\n");
+    std::remove((dir + "/zenity").c_str());
+    std::remove((dir + "/args").c_str());
+    installDialog("kdialog", "");
+    showDesktopMessageBox("Talvir", "-v0.6");
+    EXPECT_EQ(loggedArguments(), "--title\nTalvir\n--msgbox\n-v0.6\n");
+}
+
+TEST_F(CDesktopDialog, MessageBoxWithoutDisplayOrProgramGoesToStandardError) {
+    const struct {
+        bool display;
+        bool program;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        std::remove((dir + "/args").c_str());
+        if (c.program) {
+            installDialog("zenity", "");
+        } else {
+            std::remove((dir + "/zenity").c_str());
+        }
+        if (!c.display) {
+            unsetenv("DISPLAY");
+        }
+        testing::internal::CaptureStderr();
+        showDesktopMessageBox("Talvir", "the message");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Talvir\nthe message\n");
+        EXPECT_EQ(loggedArguments(), "");
+        setenv("DISPLAY", ":97", 1);
+    }
+}
+
+TEST_F(CDesktopDialog, MessageBoxHookIsCalledInstead) {
+    installDialog("zenity", "");
+    static std::string seen;
+    setMessageBoxHook([](const char* caption, const char* message) {
+        seen = std::string(caption) + "|" + message;
+    });
+    showDesktopMessageBox("Talvir", "About");
+    setMessageBoxHook(nullptr);
+    EXPECT_EQ(seen, "Talvir|About");
+    EXPECT_EQ(loggedArguments(), "");
 }
