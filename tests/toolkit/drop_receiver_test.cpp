@@ -6,31 +6,6 @@
 
 namespace {
 
-// A view that keeps copies of what is dropped on it.
-class CDropCatcher : public CView {
-public:
-    CDropCatcher(const CRectangle& size, bool accepts) : CView(size), accepts(accepts) {}
-    bool onDrop(const char* const* items, int32_t count, int32_t type,
-                const CPosition& where) override {
-        ++drops;
-        lastType = type;
-        lastCount = count;
-        lastPosition = where;
-        received.clear();
-        const int32_t strings = type == kDropFiles ? count : 1;
-        for (int32_t i = 0; i < strings; ++i) {
-            received.emplace_back(items[i]);
-        }
-        return accepts;
-    }
-    bool accepts;
-    int drops = 0;
-    int32_t lastType = -1;
-    int32_t lastCount = -1;
-    CPosition lastPosition;
-    std::vector<std::string> received;
-};
-
 // A frame window with a refusing view under an accepting one on its left half and the refusing
 // one alone on its right half.
 class DropReceiver : public CToolkitFixture {

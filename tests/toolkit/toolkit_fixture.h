@@ -78,6 +78,31 @@ public:
     int32_t keyAnswer = -1;
 };
 
+// A view that keeps copies of what is dropped on it (the paths of a file drop, or its text).
+class CDropCatcher : public CView {
+public:
+    CDropCatcher(const CRectangle& size, bool accepts) : CView(size), accepts(accepts) {}
+    bool onDrop(const char* const* items, int32_t count, int32_t type,
+                const CPosition& where) override {
+        ++drops;
+        lastType = type;
+        lastCount = count;
+        lastPosition = where;
+        received.clear();
+        const int32_t strings = type == kDropFiles ? count : 1;
+        for (int32_t i = 0; i < strings; ++i) {
+            received.emplace_back(items[i]);
+        }
+        return accepts;
+    }
+    bool accepts;
+    int drops = 0;
+    int32_t lastType = -1;
+    int32_t lastCount = -1;
+    CPosition lastPosition;
+    std::vector<std::string> received;
+};
+
 // A headless platform, a frame window of 300 x 200 in a fake parent window, and a recording
 // editor. The window sits at (100, 50) on the fake screen.
 class CToolkitFixture : public ::testing::Test {

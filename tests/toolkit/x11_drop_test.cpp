@@ -183,30 +183,6 @@ private:
     std::string data;
 };
 
-// A view that keeps copies of what is dropped on it.
-class CDropCatcher : public CView {
-public:
-    CDropCatcher(const CRectangle& size, bool accepts) : CView(size), accepts(accepts) {}
-    bool onDrop(const char* const* items, int32_t count, int32_t type,
-                const CPosition& where) override {
-        lastType = type;
-        lastCount = count;
-        lastPosition = where;
-        received.clear();
-        for (int32_t i = 0; i < (type == kDropFiles ? count : 1); ++i) {
-            received.emplace_back(items[i]);
-        }
-        ++drops;
-        return accepts;
-    }
-    bool accepts;
-    int drops = 0;
-    int32_t lastType = -1;
-    int32_t lastCount = -1;
-    CPosition lastPosition;
-    std::vector<std::string> received;
-};
-
 // A host window at (40, 30) with a frame window: a label that takes drops on its left half, a
 // dial that refuses them on its right half.
 class X11Drop : public ::testing::Test {
@@ -250,6 +226,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return done();
+    }
+    // Runs the frame window's idle for a while.
+    void idle(int passes) {
+        for (int i = 0; i < passes; ++i) {
+            frame->doIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     // Moves the real pointer (drops land at the pointer) and drags there.
     void enterAt(const CPosition& screen, bool copy = false) {
@@ -380,10 +363,7 @@ TEST_F(X11Drop, ASourceThatVanishesMidDragLeavesNothingBehind) {
     source->offer({"text/plain"}, "lost");
     enterAt({40 + 30, 30 + 50});
     source->vanish();
-    for (int i = 0; i < 20; ++i) {
-        frame->doIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    idle(20);
     EXPECT_EQ(label->drops, 0);
 
     // A source that stops answering after the drop: the drop is given up, nothing hangs.
@@ -394,10 +374,7 @@ TEST_F(X11Drop, ASourceThatVanishesMidDragLeavesNothingBehind) {
     source->drop();
     ASSERT_TRUE(until([&] { return source->requests > 0; }));
     source->vanish();
-    for (int i = 0; i < 40; ++i) {
-        frame->doIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    idle(40);
     EXPECT_EQ(label->drops, 0);
 
     // The next drag works as usual.

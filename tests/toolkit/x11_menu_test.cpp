@@ -58,6 +58,13 @@ public:
         press(button);
         release(button);
     }
+    // A right click (press and release where it opened); true once the menu shows.
+    bool rightClickOpens(const CPosition& p) {
+        move(p);
+        press(3);
+        release(3);
+        return waitForPopups(1);
+    }
     void key(KeySym sym) {
         const KeyCode code = XKeysymToKeycode(display, sym);
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -289,10 +296,7 @@ TEST_F(X11Menu, KeysMoveThroughTheItemsEnterPicksEscapeCancels) {
         editor.values.clear();
         bool closed = false;
         act([&](CUser& user) {
-            user.move(screen(50, 40));
-            user.press(3);
-            user.release(3);
-            if (!user.waitForPopups(1)) {
+            if (!user.rightClickOpens(screen(50, 40))) {
                 return;
             }
             for (KeySym key : c.keys) {
@@ -312,10 +316,7 @@ TEST_F(X11Menu, AClickOutsideCancelsAndALeftClickDoesNotOpen) {
     act([&](CUser& user) {
         user.click(screen(50, 40), 1);
         openedByLeft = user.waitForPopups(1, 300);
-        user.move(screen(50, 40));
-        user.press(3);
-        user.release(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.rightClickOpens(screen(50, 40))) {
             return;
         }
         user.click(screen(300, 180), 1);
@@ -333,10 +334,7 @@ TEST_F(X11Menu, NearTheScreensCornerTheMenuFlipsToStayOnScreen) {
     menu->addEntry("Load Tuning Map [standard]");
     CSeenPopup popup;
     act([&](CUser& user) {
-        user.move(screen(120, 110));
-        user.press(3);
-        user.release(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.rightClickOpens(screen(120, 110))) {
             return;
         }
         popup = user.popups()[0];
@@ -364,10 +362,7 @@ TEST_F(X11Menu, SeparatorsGreyedItemsCheckMarksAndSubMenusToTheSide) {
     std::vector<CSeenPopup> both;
     bool stillOpenAfterGreyClick = false;
     act([&](CUser& user) {
-        user.move(screen(20, 20));
-        user.press(3);
-        user.release(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.rightClickOpens(screen(20, 20))) {
             return;
         }
         const CSeenPopup top = user.popups()[0];
@@ -405,10 +400,7 @@ TEST_F(X11Menu, TheKeyboardEntersASubMenuAndSkipsGreyedItems) {
     menu->addSubMenu(more, "More");
     std::vector<std::string> inner;
     act([&](CUser& user) {
-        user.move(screen(20, 20));
-        user.press(3);
-        user.release(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.rightClickOpens(screen(20, 20))) {
             return;
         }
         user.key(XK_Down);  // Plain
@@ -435,10 +427,7 @@ TEST_F(X11Menu, ColumnsSitSideBySideAndTheirItemsCanBePicked) {
     menu->setEntriesPerColumn(10);
     CSeenPopup popup;
     act([&](CUser& user) {
-        user.move(screen(10, 10));
-        user.press(3);
-        user.release(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.rightClickOpens(screen(10, 10))) {
             return;
         }
         popup = user.popups()[0];

@@ -1,5 +1,6 @@
 #include "toolkit/platform/x11_drop.h"
 #include "toolkit/platform/uri_list.h"
+#include "toolkit/platform/x11_window.h"
 #include <X11/Xatom.h>
 #include <algorithm>
 #include <cstring>
@@ -128,15 +129,9 @@ void CX11DropSite::reset() {
 }
 
 int CX11DropSite::keysNow() const {
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
+    CPosition screen;
     unsigned mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y,
-                       &mask)) {
-        return 0;
-    }
-    return ((mask & ShiftMask) ? kPlatformShift : 0) |
-           ((mask & ControlMask) ? kPlatformControl : 0) | ((mask & Mod1Mask) ? kPlatformAlt : 0);
+    return queryPointer(display, screen, mask) ? modifierBits(mask) : 0;
 }
 
 void CX11DropSite::enter(const XClientMessageEvent& message) {
@@ -272,7 +267,7 @@ void CX11DropSite::checkTimeout(uint32_t now) {
     }
 }
 
-void CX11DropSite::sendStatus(int32_t answer) {
+void CX11DropSite::sendToSource(Atom type, long flags, long second, long fourth) {
     if (!open || !source) {
         return;
     }
@@ -280,11 +275,17 @@ void CX11DropSite::sendStatus(int32_t answer) {
     message.type = ClientMessage;
     message.display = display;
     message.window = source;
-    message.message_type = xdndStatus;
+    message.message_type = type;
     message.format = 32;
     message.data.l[0] = long(id);
-    // Accepted or not; bit 1 asks for a position message on every move.
-    message.data.l[1] = (answer != kDropEffectNone ? 1 : 0) | 2;
+    message.data.l[1] = flags;
+    message.data.l[2] = second;
+    message.data.l[4] = fourth;
+    XSendEvent(display, source, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
+    XFlush(display);
+}
+
+void CX11DropSite::sendStatus(int32_t answer) {
     Atom action = None;
     if (answer == kDropEffectCopy) {
         action = actionCopy;
@@ -293,25 +294,11 @@ void CX11DropSite::sendStatus(int32_t answer) {
         // told copy, so that none of them deletes what was dropped here.
         action = version >= 5 ? actionMove : actionCopy;
     }
-    message.data.l[4] = long(action);
-    XSendEvent(display, source, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
-    XFlush(display);
+    // Accepted or not; bit 1 asks for a position message on every move.
+    sendToSource(xdndStatus, (answer != kDropEffectNone ? 1 : 0) | 2, 0, long(action));
 }
 
 void CX11DropSite::sendFinished(bool accepted) {
-    if (!open || !source) {
-        return;
-    }
-    XClientMessageEvent message{};
-    message.type = ClientMessage;
-    message.display = display;
-    message.window = source;
-    message.message_type = xdndFinished;
-    message.format = 32;
-    message.data.l[0] = long(id);
-    message.data.l[1] = accepted ? 1 : 0;
     // The data was only read: the source keeps it (copy, never move).
-    message.data.l[2] = long(accepted ? actionCopy : None);
-    XSendEvent(display, source, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
-    XFlush(display);
+    sendToSource(xdndFinished, accepted ? 1 : 0, long(accepted ? actionCopy : None), 0);
 }

@@ -34,6 +34,8 @@ private:
     void leave();
     void drop(const XClientMessageEvent& message, uint32_t now);
     void dataArrived(const XSelectionEvent& event);
+    // A client message to the source: this window, flags, and data words 2 and 4.
+    void sendToSource(Atom type, long flags, long second, long fourth);
     void sendStatus(int32_t effect);
     void sendFinished(bool accepted);
     // Forgets the drag in progress.

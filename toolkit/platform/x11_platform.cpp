@@ -373,26 +373,16 @@ CX11DropSite* CX11Platform::findDropSite(unsigned long id) const {
 }
 
 CPosition CX11Platform::getCursorPosition() {
-    if (!display) {
-        return {};
-    }
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
+    CPosition screen;
     unsigned mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y,
-                  &mask);
-    return {rootX, rootY};
+    queryPointer(display, screen, mask);
+    return screen;
 }
 
 int CX11Platform::getButtonState() {
-    if (!display) {
-        return 0;
-    }
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
+    CPosition screen;
     unsigned mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y,
-                       &mask)) {
+    if (!queryPointer(display, screen, mask)) {
         return 0;
     }
     // The server reports logical buttons; the toolkit wants the physical ones (it applies the
@@ -401,21 +391,12 @@ int CX11Platform::getButtonState() {
     const int count = XGetPointerMapping(display, map, sizeof map);
     const unsigned logicalMasks[4] = {0, Button1Mask, Button2Mask, Button3Mask};
     const int physicalBits[4] = {0, kPlatformLeft, kPlatformMiddle, kPlatformRight};
-    int state = 0;
+    int state = modifierBits(mask);
     for (int physical = 1; physical <= 3; ++physical) {
         const int logical = physical <= count ? map[physical - 1] : physical;
         if (logical >= 1 && logical <= 3 && (mask & logicalMasks[logical])) {
             state |= physicalBits[physical];
         }
-    }
-    if (mask & ShiftMask) {
-        state |= kPlatformShift;
-    }
-    if (mask & ControlMask) {
-        state |= kPlatformControl;
-    }
-    if (mask & Mod1Mask) {
-        state |= kPlatformAlt;
     }
     return state;
 }

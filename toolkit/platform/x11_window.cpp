@@ -30,6 +30,24 @@ unsigned long channel(uint32_t value, unsigned long mask) {
 
 } // namespace
 
+bool queryPointer(Display* display, CPosition& screen, unsigned& mask) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned state = 0;
+    if (!display || !XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX,
+                                   &rootY, &x, &y, &state)) {
+        return false;
+    }
+    screen = {rootX, rootY};
+    mask = state;
+    return true;
+}
+
+int modifierBits(unsigned mask) {
+    return ((mask & ShiftMask) ? kPlatformShift : 0) |
+           ((mask & ControlMask) ? kPlatformControl : 0) | ((mask & Mod1Mask) ? kPlatformAlt : 0);
+}
+
 CX11Window::CX11Window(Display* display, Window id, int width, int height,
                        CWindowListener* listener)
     : display(display), id(id), backing(width, height), listener(listener) {}

@@ -5,6 +5,12 @@
 #include <X11/Xlib.h>
 #include <vector>
 
+// The pointer read now: its screen position and the server's button and key mask. False (and
+// nothing changed) when the server does not answer.
+bool queryPointer(Display* display, CPosition& screen, unsigned& mask);
+// The Shift, Control and Alt keys of a server mask as kPlatform* bits.
+int modifierBits(unsigned mask);
+
 // One X11 window with its backing bitmap and the image that carries it to the server: the
 // frame window's child window, and the windows of an open popup menu.
 class CX11Window : public CPlatformWindow {
