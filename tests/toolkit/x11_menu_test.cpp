@@ -104,7 +104,8 @@ public:
     }
 
     // The items of a popup read back from its pixels, top to bottom (first column): "text",
-    // "grey" (greyed text), "lit" (the highlighted item) or "line" (a separator).
+    // "grey" (greyed text), "lit" (the highlighted item) or "line" (a separator), with
+    // "checked " in front when a check mark shows beside it.
     std::vector<std::string> items(const CSeenPopup& popup) {
         std::vector<std::string> found;
         const int w = popup.screen.width(), h = popup.screen.height();
@@ -115,15 +116,21 @@ public:
         }
         std::string band;
         int darkest = 255;
+        bool marked = false;
         auto endBand = [&]() {
             if (band == "ink") {
                 band = darkest < 100 ? "text" : "grey";
             }
             if (!band.empty()) {
-                found.push_back(band);
+                found.push_back(marked && band != "line" ? "checked " + band : band);
             }
             band.clear();
             darkest = 255;
+            marked = false;
+        };
+        auto dark = [&](int x, int y) {
+            const unsigned long p = XGetPixel(image, x, y);
+            return ((p >> 16) & 0xff) < 100 && ((p >> 8) & 0xff) < 100 && (p & 0xff) < 100;
         };
         const int left = 22, right = std::min(w - 22, 140);
         for (int y = 2; y < h - 2; ++y) {
@@ -151,6 +158,9 @@ public:
                 band = kind;
             }
             darkest = std::min(darkest, rowDarkest);
+            for (int x = 4; x < 20 && !band.empty(); ++x) {
+                marked = marked || dark(x, y);
+            }
         }
         endBand();
         XDestroyImage(image);
@@ -379,7 +389,7 @@ TEST_F(X11Menu, SeparatorsGreyedItemsCheckMarksAndSubMenusToTheSide) {
         user.click(middleOfBand(both[1], 1, 2));
         user.waitForPopups(0);
     });
-    EXPECT_EQ(shown, (std::vector<std::string>{"text", "line", "grey", "text"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"checked text", "line", "grey", "text"}));
     EXPECT_TRUE(stillOpenAfterGreyClick);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_GE(both[1].screen.left, both[0].screen.right - 2) << "opens to the right";
