@@ -385,6 +385,21 @@ TEST_F(X11Drop, ASourceThatVanishesMidDragLeavesNothingBehind) {
     EXPECT_EQ(label->received, (std::vector<std::string>{"after"}));
 }
 
+TEST_F(X11Drop, ADropWhoseDataNeverComesIsGivenUpAfterAFewSeconds) {
+    source->offer({"text/plain"}, "held back");
+    source->answerRequests = false; // the source stays but never answers
+    enterAt({40 + 30, 30 + 50});
+    source->drop();
+    for (int i = 0; i < 1000 && source->finished.empty(); ++i) {
+        frame->doIdle();
+        source->processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(source->finished.size(), 1u);
+    EXPECT_FALSE(source->finished[0].accepted);
+    EXPECT_EQ(label->drops, 0);
+}
+
 TEST_F(X11Drop, TheWindowStopsAnnouncingItselfWhenTheFrameWindowGoes) {
     const Window child = Window(frame->getWindow()->nativeHandle());
     EXPECT_EQ(source->targetAt({40 + 30, 30 + 50}), child);
