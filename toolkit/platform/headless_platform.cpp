@@ -246,15 +246,9 @@ int32_t CHeadlessPlatform::trackPopupMenu(CPlatformMenu* menu, const CPosition& 
     if (menuScript.empty()) {
         return -1;
     }
-    const std::string answer = menuScript.front();
+    const CMenuAnswer answer = menuScript.front();
     menuScript.pop_front();
-    if (answer.empty()) {
-        return -1;
-    }
-    if (answer[0] == '=') {
-        return int32_t(std::stol(answer.substr(1)));
-    }
-    return tree->commandAt(answer);
+    return answer.byPath ? tree->commandAt(answer.path) : answer.command;
 }
 
 void CHeadlessPlatform::destroyPopupMenu(CPlatformMenu* menu) {
@@ -265,15 +259,15 @@ void CHeadlessPlatform::destroyPopupMenu(CPlatformMenu* menu) {
 }
 
 void CHeadlessPlatform::queueMenuChoice(const std::string& path) {
-    menuScript.push_back(path.empty() || path[0] == '=' ? "/" + path : path);
+    menuScript.push_back({true, path, -1});
 }
 
 void CHeadlessPlatform::queueMenuCommand(int32_t command) {
-    menuScript.push_back("=" + std::to_string(command));
+    menuScript.push_back({false, "", command});
 }
 
 void CHeadlessPlatform::queueMenuCancel() {
-    menuScript.push_back("");
+    menuScript.push_back({false, "", -1});
 }
 
 void CHeadlessPlatform::showMessageBox(const char* caption, const char* message) {

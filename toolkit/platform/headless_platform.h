@@ -185,7 +185,13 @@ private:
     CPosition nextWindowPosition{100, 50};
     std::vector<std::string> debug;
     std::vector<CHeadlessWindow*> openWindows;
-    std::deque<std::string> menuScript; // "=N" a command, "" cancel, else a path
+    // A scripted menu answer: a path of item texts, or a command as it is (-1 cancels).
+    struct CMenuAnswer {
+        bool byPath = false;
+        std::string path;
+        int32_t command = -1;
+    };
+    std::deque<CMenuAnswer> menuScript;
     std::vector<CShownMenu> shown;
     int menusAlive = 0;
     std::vector<std::string> boxes;
