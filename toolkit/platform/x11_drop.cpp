@@ -1,5 +1,5 @@
 #include "toolkit/platform/x11_drop.h"
-#include "toolkit/platform/uri_list.h"
+#include "toolkit/platform/x11_uri_list.h"
 #include "toolkit/platform/x11_window.h"
 #include <X11/Xatom.h>
 #include <algorithm>

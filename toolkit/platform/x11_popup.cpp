@@ -1,6 +1,6 @@
 #include "toolkit/platform/x11_popup.h"
 #include "toolkit/platform/font.h"
-#include "toolkit/platform/popup_level.h"
+#include "toolkit/platform/x11_popup_level.h"
 #include "toolkit/platform/x11_window.h"
 #include <X11/Xatom.h>
 #include <X11/keysym.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "toolkit/platform/uri_list.h"
+#include "toolkit/platform/x11_uri_list.h"
 
 #include <string>
 #include <unistd.h>

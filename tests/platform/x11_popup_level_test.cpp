@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/platform/font.h"
-#include "toolkit/platform/popup_level.h"
+#include "toolkit/platform/x11_popup_level.h"
 
 #include <memory>
 

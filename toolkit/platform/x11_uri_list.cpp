@@ -1,4 +1,4 @@
-#include "toolkit/platform/uri_list.h"
+#include "toolkit/platform/x11_uri_list.h"
 #include <cctype>
 #include <cstring>
 #include <strings.h>

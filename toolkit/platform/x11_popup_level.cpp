@@ -1,4 +1,4 @@
-#include "toolkit/platform/popup_level.h"
+#include "toolkit/platform/x11_popup_level.h"
 #include "toolkit/platform/font.h"
 #include "toolkit/platform/surface.h"
 #include <algorithm>
