@@ -7,8 +7,9 @@
 #include "instrument/parameter_texts.h"
 
 namespace {
-// One cent as a period factor: 1.0005777895^1200 = 2.
-constexpr float kCentFactor = 1.0005777895f;
+// One cent as a frequency factor, in double precision as on the note and pitch-bend paths:
+// 1.0005777895^1200 rounds to exactly 2 as a float.
+constexpr double kCentFactor = 1.0005777895;
 } // namespace
 
 void CInstrument::setParameter(int32_t index, float value) {
@@ -59,7 +60,7 @@ void CInstrument::applyParameterRule(int32_t index, float v) {
         quantizeNoiseScale = std::pow(2.0f, -8.0f * (1.0f - v));
         break;
     case kParamDetuneB:
-        detuneFactor = std::pow(kCentFactor, 1200.0f * v);
+        detuneFactor = static_cast<float>(std::pow(kCentFactor, 1200.0 * static_cast<double>(v)));
         break;
     case kParamCutoffB:
         cutoffBCoef = (1.0f - v) * 0.95f;

@@ -126,7 +126,7 @@ TEST_F(ParameterRules, DerivedFields) {
     i.setParameter(kParamQuantizeNoise, 0.52f);
     EXPECT_TRUE(i.quantizeNoiseOn);
     i.setParameter(kParamDetuneB, 1.0f);
-    EXPECT_NEAR(i.detuneFactor, 2.0f, 1e-4f);
+    EXPECT_EQ(i.detuneFactor, 2.0f);
     i.setParameter(kParamMix, 0.25f);
     EXPECT_FLOAT_EQ(i.mixComplement, 0.75f);
     i.setParameter(kParamVolume, 0.5f);

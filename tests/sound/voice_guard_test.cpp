@@ -137,7 +137,7 @@ TEST_F(SoundTest, UnstableSettingsNeverReachTheOutput) {
     const struct {
         int index;
         float value;
-    } settings[] = {{6, 0.138f},  {8, 0.945f}, {9, 0.4f}, {12, 0.596f},
+    } settings[] = {{6, 0.138f},  {8, 0.945f}, {9, 0.4f}, {12, 0.597f},
                     {14, 0.936f}, {15, 0.9f},  {19, 0.7f}};
     for (const auto& s : settings) {
         instrument->setParameter(s.index, s.value);

@@ -71,6 +71,26 @@ TEST_F(SoundTest, StringRingsAtThePlayedPitch) {
     }
 }
 
+// Detune B = 1 makes line B an octave below line A: its length is that of the frequency
+// halved, exactly, at every rate and for very short strings too.
+TEST_F(SoundTest, FullDetuneBPutsLineBAnExactOctaveBelowLineA) {
+    instrument->setParameter(kParamDetuneB, 1.0f);
+    EXPECT_EQ(instrument->detuneFactor, 2.0f);
+    for (const float rate : {44100.0f, 48000.0f}) {
+        for (const int note : {60, 108, 127}) {
+            instrument->setSampleRate(rate);
+            sendMidi({{0x90, note, 100, 0}});
+            render(1);
+            const CVoice& voice = *instrument->voices[0];
+            const float f = static_cast<float>(instrument->tuningMap.frequency(note));
+            EXPECT_EQ(voice.baseDelayA, rate / f - 1.3f) << note << " at " << rate;
+            EXPECT_EQ(voice.baseDelayB, rate / (f * 2.0f) - 1.3f) << note << " at " << rate;
+            sendMidi({{0x80, note, 0, 0}});
+            instrument->suspend();
+        }
+    }
+}
+
 TEST_F(SoundTest, MixChoosesBetweenTheTwoLines) {
     // Input only on line A, no leakage: line B stays silent.
     for (float mix : {1.0f, 0.0f}) {
