@@ -41,6 +41,8 @@ public:
     double lastOutput() const { return output; }
 
 private:
+    friend class CVoiceBank;
+
     bool recomputeDue() const {
         return sampleCount % static_cast<uint32_t>(updateInterval.load()) == 0;
     }

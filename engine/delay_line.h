@@ -26,6 +26,8 @@ public:
     float getCoefficient(int index) const;
 
 private:
+    friend class CVoiceBank;
+
     int writeIndex;
     int readIndex = 0;
     int size;

@@ -18,6 +18,8 @@ public:
     float getRelease() const { return release; }
 
 private:
+    friend class CVoiceBank;
+
     float currentLevel = 0.0f;
     float attack = 0.0f;
     float release;

@@ -21,12 +21,7 @@ constexpr double kCentRatio = 1.0005777895;
 constexpr float kWaitFade = 0.98f;
 constexpr float kOneThird = 1.0f / 3.0f;  // 0.33333334
 constexpr float kTwoThirds = 2.0f / 3.0f; // 0.6666667
-constexpr float kWarpMin = 0.0001f;
-constexpr float kWarpMax = 0.999f;
 constexpr float kLimiterCoef = 0.95f;
-constexpr float kWaitSilence = 1e-5f;
-constexpr float kSilence = 1e-6f;
-constexpr uint32_t kSilenceGrace = 44100;
 constexpr float kMeterFloor = 1e-13f;
 
 // (4 v^2)^2 seconds: the time curve of every envelope parameter.
@@ -176,8 +171,6 @@ void CVoice::noteOn(int noteNumber, float noteVelocity, float bright) {
     sampleCount = 0;
 }
 
-// The A-to-B leak signal: plain smoothing, or the quantizer, hard-sign or noise
-// stage.
 float CVoice::leakAToB(float yA, float yB, float cut) {
     if (!owner->quantizeNoiseOn || levelB <= kMeterFloor) {
         leakSmooth = yA + cut * (leakSmooth - yA) + offset;
@@ -213,8 +206,7 @@ float CVoice::tick(float inputA, float inputB) {
     return guardOutput(finishTick(y));
 }
 
-bool CVoice::beginTick(float inputA, float inputB) {
-    bodyPending = false;
+bool CVoice::startSample() {
     if (pendingStamp != 0) {
         if (pendingCountdown == 0) {
             startPendingNote();
@@ -233,6 +225,14 @@ bool CVoice::beginTick(float inputA, float inputB) {
             morphEnv->release();
         }
         --releaseCountdown;
+    }
+    return true;
+}
+
+bool CVoice::beginTick(float inputA, float inputB) {
+    bodyPending = false;
+    if (!startSample()) {
+        return false;
     }
     const CInstrument& in = *owner;
     const CRelaxed<float>* p = in.paramValues;
@@ -269,7 +269,7 @@ bool CVoice::beginTick(float inputA, float inputB) {
     const bool bodyActive = in.body1On || in.body2On;
     if (bodyActive) {
         float warp = lfoWarp->tick() * p[kParamLfoWarpAmp] * 0.5f + in.warpCurrent;
-        bodyWarp = warp < kWarpMin ? kWarpMin : (warp > kWarpMax ? kWarpMax : warp);
+        bodyWarp = clampWarp(warp);
         bodyMorph = morphEnv->tick();
     }
     stepMix = a + (b - a) * mixC;

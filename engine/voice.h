@@ -81,6 +81,14 @@ public:
     void silence();
     // True when no signal memory of the voice holds an infinity or a NaN.
     bool hasFiniteState() const;
+    // A waiting voice this quiet is free; so is any voice this quiet after the grace period.
+    static constexpr float kWaitSilence = 1e-5f;
+    static constexpr float kSilence = 1e-6f;
+    static constexpr uint32_t kSilenceGrace = 44100;
+    // The body filter's warp stays inside (0, 1); NaN passes through.
+    static float clampWarp(float warp) {
+        return warp < 0.0001f ? 0.0001f : (warp > 0.999f ? 0.999f : warp);
+    }
 
     // tick in two halves around the body filter, so that the rendering loop can run the body
     // filters of several voices side by side: beginTick does everything up to the body filter
@@ -91,6 +99,13 @@ public:
     float finishTick(double bodyOutput);
     // Starts the pending note written by the instrument's voice allocation.
     void startPendingNote();
+    // The start of every sample: counts the pending note down and starts it when due, and
+    // releases a note whose scheduled release has come. Answers false when the voice is free
+    // and the sample ends here with an output of 0.
+    bool startSample();
+    // The A-to-B leak signal of this sample: plain smoothing, or the quantizer, hard-sign or
+    // noise stage.
+    float leakAToB(float yA, float yB, float cut);
 
     float pan = 0.5f;
     int lineSize;
@@ -141,7 +156,6 @@ public:
 private:
     enum EBodyPlace { kBodyOnOutput, kBodyInLeakBA, kBodyInLeakAB };
 
-    float leakAToB(float yA, float yB, float cut);
     // Zeroes the lines, the body filter, the meters and the loop, filter and smoother states.
     void clearSignals();
 

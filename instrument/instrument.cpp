@@ -8,6 +8,7 @@
 #include "engine/body_filter.h"
 #include "engine/lfo.h"
 #include "engine/voice.h"
+#include "engine/voice_bank.h"
 #include "host/text_format.h"
 #include "toolkit/platform/dialogs/file_dialog.h"
 
@@ -69,6 +70,7 @@ CInstrument::CInstrument(audioMasterCallback audioMaster)
     for (CVoice*& voice : voices) {
         voice = new (std::nothrow) CVoice(this, kLineSize);
     }
+    voiceBank = new (std::nothrow) CVoiceBank(this, voices);
 
     loadFactoryPresets();
     if (programs) {
@@ -78,6 +80,8 @@ CInstrument::CInstrument(audioMasterCallback audioMaster)
 }
 
 CInstrument::~CInstrument() {
+    delete voiceBank;
+    voiceBank = nullptr;
     delete[] programs;
     programs = nullptr;
     for (CVoice*& voice : voices) {

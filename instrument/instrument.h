@@ -9,6 +9,7 @@
 #include "tuning/tuning_map.h"
 
 class CVoice;
+class CVoiceBank;
 
 // The plug-in object: owns the voices, the tuning map, the body tables and the programs, and
 // holds the state that the host requests, the MIDI input, the editor and the voices share.
@@ -92,6 +93,8 @@ public:
     CRelaxed<float> cutoffBCoef;
     ProgramRecord* programs = nullptr;
     CVoice* voices[kNumVoices] = {};
+    // Ticks the voices side by side in vector lanes; null only when memory ran out.
+    CVoiceBank* voiceBank = nullptr;
     double bodyTable1[kBodyTableSize] = {};
     double bodyTable2[kBodyTableSize] = {};
     CRelaxed<int32_t> filterOrder{5};

@@ -1,5 +1,5 @@
-#include "engine/body_filter.h"
 #include "engine/voice.h"
+#include "engine/voice_bank.h"
 #include "instrument/denormal_guard.h"
 #include "instrument/instrument.h"
 
@@ -24,6 +24,9 @@ void CInstrument::renderBlock(float** inputs, float** outputs, int32_t sampleFra
         const float frames = static_cast<float>(sampleFrames);
         const float warpStep = (paramValues[kParamWarp] - warpCurrent) / frames;
         const float bendStep = (bendTarget - bendCurrent) / frames;
+        if (voiceBank) {
+            voiceBank->beginBlock();
+        }
         for (int32_t k = 0; k < sampleFrames; ++k) {
             float left;
             float right;
@@ -41,6 +44,9 @@ void CInstrument::renderBlock(float** inputs, float** outputs, int32_t sampleFra
             warpCurrent += warpStep;
             bendCurrent += bendStep;
         }
+        if (voiceBank) {
+            voiceBank->endBlock();
+        }
     }
     // Land exactly on the targets so that rounding does not accumulate from block to block.
     warpCurrent = paramValues[kParamWarp];
@@ -56,42 +62,21 @@ void CInstrument::renderSample(float inA, float inB, float& left, float& right) 
     const float a = share * CVoice::cleanInput(inA);
     const float b = share * CVoice::cleanInput(inB);
 
-    // Every voice runs up to its body filter; the filters then run two at a time (their long
-    // recursions overlap), and the voices finish in order. Each voice's arithmetic is exactly
-    // that of its own tick.
-    bool sounding[kNumVoices];
-    double bodyOut[kNumVoices];
-    for (int32_t i = 0; i < m; ++i) {
-        sounding[i] = voices[i] && voices[i]->beginTick(a, b);
-    }
-    int32_t waiting = -1;
-    for (int32_t i = 0; i < m; ++i) {
-        if (!sounding[i] || !voices[i]->bodyPending) {
-            continue;
+    // The bank ticks the voices in use side by side, each bit for bit as its own tick would.
+    float out[kNumVoices];
+    if (voiceBank) {
+        voiceBank->tick(a, b, m, out);
+    } else {
+        for (int32_t i = 0; i < m; ++i) {
+            out[i] = voices[i] ? voices[i]->tick(a, b) : 0.0f;
         }
-        CVoice* v = voices[i];
-        if (waiting < 0) {
-            waiting = i;
-            continue;
-        }
-        CVoice* w = voices[waiting];
-        CBodyFilter::tickPair(*w->body, w->bodyInput, w->bodyWarp, w->bodyMorph, bodyOut[waiting],
-                              *v->body, v->bodyInput, v->bodyWarp, v->bodyMorph, bodyOut[i]);
-        waiting = -1;
-    }
-    if (waiting >= 0) {
-        CVoice* w = voices[waiting];
-        bodyOut[waiting] = w->body->tick(w->bodyInput, w->bodyWarp, w->bodyMorph);
     }
     for (int32_t i = 0; i < m; ++i) {
         CVoice* voice = voices[i];
         if (!voice) {
             continue;
         }
-        const float s =
-            sounding[i]
-                ? voice->guardOutput(voice->finishTick(voice->bodyPending ? bodyOut[i] : 0.0))
-                : 0.0f;
+        const float s = out[i];
         left += s * voice->pan;
         right += (1.0f - voice->pan) * s;
     }

@@ -12,15 +12,17 @@ class SoundTest : public ::testing::Test {
 public:
     static std::vector<int> gHostRequests;
 
-protected:
-    void SetUp() override;
-
-    // Sends one block of MIDI events: each entry is status, data1, data2, delta frames.
+    // One MIDI event: status, data1, data2, delta frames.
     struct SMidi {
         int status, data1, data2, delta;
     };
-    void sendMidi(const std::vector<SMidi>& messages) { sendMidiTo(*instrument, messages); }
+    // Sends one block of MIDI events.
     static void sendMidiTo(CInstrument& target, const std::vector<SMidi>& messages);
+
+protected:
+    void SetUp() override;
+
+    void sendMidi(const std::vector<SMidi>& messages) { sendMidiTo(*instrument, messages); }
     // Renders n frames with the given constant inputs (replacing); returns left, right.
     void render(int n, float inA = 0.0f, float inB = 0.0f);
     // Renders n frames of an input that is one sample of 'value' at frame 0, silence after.

@@ -1,0 +1,326 @@
+#include "engine/voice_bank.h"
+
+#include "engine/body_filter.h"
+#include "engine/delay_line.h"
+#include "engine/envelope.h"
+#include "engine/lfo.h"
+#include "engine/peak_follower.h"
+#include "engine/voice.h"
+#include "instrument/instrument.h"
+
+using namespace voicelanes;
+
+namespace {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Decided once, when the library loads.
+const bool gHaveAvx2 = __builtin_cpu_supports("avx2");
+const bool gHaveAvx512 = __builtin_cpu_supports("avx512f");
+#else
+const bool gHaveAvx2 = false;
+const bool gHaveAvx512 = false;
+#endif
+
+LaneStep stepFor(CVoiceBank::EPath path) {
+    switch (path) {
+    case CVoiceBank::kAvx512:
+        return stepAvx512;
+    case CVoiceBank::kAvx2:
+        return stepAvx2;
+    case CVoiceBank::kSse2:
+        return stepSse2;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+CVoiceBank::CVoiceBank(CInstrument* owner, CVoice* const* voiceList)
+    : owner(owner), lanes(new SVoiceLanes()), sample(), path(bestPath()), step(stepFor(path)) {
+    for (int i = 0; i < kLanes; ++i) {
+        voices[i] = voiceList[i];
+    }
+    sample.owner = owner;
+}
+
+CVoiceBank::~CVoiceBank() {
+    delete lanes;
+}
+
+CVoiceBank::EPath CVoiceBank::bestPath() {
+    return gHaveAvx512 ? kAvx512 : gHaveAvx2 ? kAvx2 : kSse2;
+}
+
+bool CVoiceBank::pathAvailable(EPath p) {
+    switch (p) {
+    case kOneVoice:
+    case kSse2:
+        return true;
+    case kAvx2:
+        return gHaveAvx2;
+    case kAvx512:
+        return gHaveAvx512;
+    default:
+        return false;
+    }
+}
+
+const char* CVoiceBank::pathName(EPath p) {
+    static const char* const names[kNumPaths] = {"one voice", "SSE2", "AVX2", "AVX-512"};
+    return p >= 0 && p < kNumPaths ? names[p] : "";
+}
+
+void CVoiceBank::setPath(EPath p) {
+    path = pathAvailable(p) ? p : bestPath();
+    step = stepFor(path);
+}
+
+void CVoiceBank::beginBlock() {
+    if (step == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kLanes; ++i) {
+        if (voices[i]) {
+            loadLane(i);
+        }
+    }
+    inBlock = true;
+}
+
+void CVoiceBank::endBlock() {
+    if (!inBlock) {
+        return;
+    }
+    for (int i = 0; i < kLanes; ++i) {
+        if (voices[i]) {
+            storeLane(i);
+        }
+    }
+    inBlock = false;
+}
+
+bool CVoiceBank::startSample(int lane) {
+    CVoice& v = *voices[lane];
+    // A note start rewrites much of the voice: it works on the voice's own objects.
+    if (v.pendingStamp != 0 && v.pendingCountdown == 0) {
+        storeLane(lane);
+        const bool sounding = v.startSample();
+        loadLane(lane);
+        return sounding;
+    }
+    return v.startSample();
+}
+
+void CVoiceBank::tick(float inputA, float inputB, int voiceCount, float* output) {
+    if (!inBlock) {
+        for (int i = 0; i < kLanes; ++i) {
+            output[i] = i < voiceCount && voices[i] ? voices[i]->tick(inputA, inputB) : 0.0f;
+        }
+        return;
+    }
+    sample.bodyActive = owner->body1On || owner->body2On;
+    sample.highQuality = owner->highQuality;
+    for (int i = 0; i < kLanes; ++i) {
+        const bool runs = i < voiceCount && voices[i] && startSample(i);
+        sample.voices[i] = runs ? voices[i] : nullptr;
+        sample.run[i] = runs ? -1 : 0;
+        sample.waiting[i] = runs && voices[i]->state() == kVoiceWaiting ? -1 : 0;
+        if (runs) {
+            tickControls(i);
+        }
+    }
+    sample.inputA = inputA;
+    sample.inputB = inputB;
+    step(*lanes, sample);
+    for (int i = 0; i < kLanes; ++i) {
+        if (sample.voices[i]) {
+            endSample(i);
+        }
+        output[i] = sample.output[i];
+    }
+}
+
+void CVoiceBank::tickControls(int i) {
+    CVoice& v = *voices[i];
+    const CRelaxed<float>* p = owner->paramValues;
+    if (sample.bodyActive) {
+        const float warp = v.lfoWarp->tick() * p[kParamLfoWarpAmp] * 0.5f + owner->warpCurrent;
+        sample.warp[i] = CVoice::clampWarp(warp);
+        sample.morph[i] = v.morphEnv->tick();
+    }
+    sample.envelope[i] = v.ampEnv->tick();
+    // The string lengths follow the LFOs every sample at quality high, else every 8th sample.
+    const bool due = sample.highQuality || (lanes->sampleCount[i] + 1u) % 8u == 0u;
+    sample.lfoA[i] = !due || lanes->baseDelayA[i] > 0.0f ? v.lfoA->tick() : 0.0f;
+    sample.lfoB[i] = !due || lanes->baseDelayB[i] > 0.0f ? v.lfoB->tick() : 0.0f;
+}
+
+void CVoiceBank::endSample(int i) {
+    CVoice& v = *voices[i];
+    const float level = lanes->level[i];
+    if (sample.waiting[i] != 0 && level < CVoice::kWaitSilence) {
+        v.setState(kVoiceFree);
+    }
+    if (v.ampEnv->stage() == kEnvIdle) {
+        v.setState(kVoiceFree);
+    }
+    if (level < CVoice::kSilence && lanes->sampleCount[i] > CVoice::kSilenceGrace) {
+        v.setState(kVoiceFree);
+    }
+}
+
+void CVoiceBank::loadLane(int i) {
+    CVoice& v = *voices[i];
+    SVoiceLanes& l = *lanes;
+    l.lossA[i] = v.lossA;
+    l.lossB[i] = v.lossB;
+    l.dcBA[i] = v.dcBA;
+    l.dcAB[i] = v.dcAB;
+    l.gainA[i] = v.gainA;
+    l.gainB[i] = v.gainB;
+    l.leakSmooth[i] = v.leakSmooth;
+    l.leakHold[i] = v.leakHold;
+    l.level[i] = v.currentLevel;
+    l.levelA[i] = v.levelA;
+    l.levelB[i] = v.levelB;
+    l.baseDelayA[i] = v.baseDelayA;
+    l.baseDelayB[i] = v.baseDelayB;
+    l.noiseSmooth[i] = v.noiseSmooth;
+    l.offset[i] = v.offset;
+    l.velocityGain[i] = v.velocityGain;
+    l.sampleCount[i] = v.sampleCount;
+
+    auto follower = [i](SFollowerLanes& to, const CPeakFollower& from) {
+        to.level[i] = from.currentLevel;
+        to.attack[i] = from.attack;
+        to.release[i] = from.release;
+        to.offset[i] = from.offset;
+    };
+    follower(l.meterA, v.meterA);
+    follower(l.meterB, v.meterB);
+    follower(l.limiterAB, v.limiterAB);
+    follower(l.limiterBA, v.limiterBA);
+
+    auto line = [i](SLineLanes& to, const CDelayLine& from) {
+        to.writeIndex[i] = from.writeIndex;
+        to.readIndex[i] = from.readIndex;
+        to.size[i] = from.size;
+        to.integerDelay[i] = from.integerDelay;
+        to.fraction[i] = from.fraction;
+        to.d[i] = from.d;
+        to.d1[i] = from.d1;
+        to.d2[i] = from.d2;
+        to.d3[i] = from.d3;
+        to.h0[i] = from.h0;
+        to.h1[i] = from.h1;
+        to.h2[i] = from.h2;
+        to.h3[i] = from.h3;
+        to.output[i] = from.output;
+        to.buffer[i] = from.buffer;
+    };
+    line(l.lineA, *v.lineA);
+    line(l.lineB, *v.lineB);
+
+    const CBodyFilter& f = *v.body;
+    SBodyLanes& b = l.body;
+    b.phase[i] = f.phase;
+    b.order[i] = f.order;
+    b.sampleCount[i] = f.sampleCount;
+    b.gain[i] = f.gain;
+    b.output[i] = f.output;
+    b.mu[i] = f.mu;
+    b.sigma[i] = f.sigma;
+    const int n = f.capacity < kBodyCapacity ? f.capacity : kBodyCapacity;
+    for (int k = 0; k < n; ++k) {
+        b.setA[k][i] = f.setA[k];
+        b.setB[k][i] = f.setB[k];
+        b.stateX[k][i] = f.stateX[k];
+        b.stateY[k][i] = f.stateY[k];
+        b.coef[k][i] = f.coef[k];
+    }
+}
+
+void CVoiceBank::storeLane(int i) {
+    CVoice& v = *voices[i];
+    const SVoiceLanes& l = *lanes;
+    v.lossA = l.lossA[i];
+    v.lossB = l.lossB[i];
+    v.dcBA = l.dcBA[i];
+    v.dcAB = l.dcAB[i];
+    v.gainA = l.gainA[i];
+    v.gainB = l.gainB[i];
+    v.leakSmooth = l.leakSmooth[i];
+    v.leakHold = l.leakHold[i];
+    v.currentLevel = l.level[i];
+    v.levelA = l.levelA[i];
+    v.levelB = l.levelB[i];
+    v.baseDelayA = l.baseDelayA[i];
+    v.baseDelayB = l.baseDelayB[i];
+    v.noiseSmooth = l.noiseSmooth[i];
+    v.offset = l.offset[i];
+    v.velocityGain = l.velocityGain[i];
+    v.sampleCount = l.sampleCount[i];
+
+    auto follower = [i](CPeakFollower& to, const SFollowerLanes& from) {
+        to.currentLevel = from.level[i];
+        to.attack = from.attack[i];
+        to.release = from.release[i];
+        to.offset = from.offset[i];
+    };
+    follower(v.meterA, l.meterA);
+    follower(v.meterB, l.meterB);
+    follower(v.limiterAB, l.limiterAB);
+    follower(v.limiterBA, l.limiterBA);
+
+    auto line = [i](CDelayLine& to, const SLineLanes& from) {
+        to.writeIndex = from.writeIndex[i];
+        to.readIndex = from.readIndex[i];
+        to.integerDelay = from.integerDelay[i];
+        to.fraction = from.fraction[i];
+        to.d = from.d[i];
+        to.d1 = from.d1[i];
+        to.d2 = from.d2[i];
+        to.d3 = from.d3[i];
+        to.h0 = from.h0[i];
+        to.h1 = from.h1[i];
+        to.h2 = from.h2[i];
+        to.h3 = from.h3[i];
+        to.output = from.output[i];
+    };
+    line(*v.lineA, l.lineA);
+    line(*v.lineB, l.lineB);
+
+    CBodyFilter& f = *v.body;
+    const SBodyLanes& b = l.body;
+    f.phase = b.phase[i];
+    f.order = b.order[i];
+    f.sampleCount = b.sampleCount[i];
+    f.gain = b.gain[i];
+    f.output = b.output[i];
+    f.mu = b.mu[i];
+    f.sigma = b.sigma[i];
+    const int n = f.capacity < kBodyCapacity ? f.capacity : kBodyCapacity;
+    for (int k = 0; k < n; ++k) {
+        f.setA[k] = b.setA[k][i];
+        f.setB[k] = b.setB[k][i];
+        f.stateX[k] = b.stateX[k][i];
+        f.stateY[k] = b.stateY[k][i];
+        f.coef[k] = b.coef[k][i];
+    }
+}
+
+float voicelanes::leakAToBLane(SVoiceLanes& lanes, int lane, CVoice& voice, float yA, float yB,
+                               float cut) {
+    // The lane's values go through the voice's own code and come back.
+    voice.leakSmooth = lanes.leakSmooth[lane];
+    voice.leakHold = lanes.leakHold[lane];
+    voice.noiseSmooth = lanes.noiseSmooth[lane];
+    voice.levelA = lanes.levelA[lane];
+    voice.levelB = lanes.levelB[lane];
+    voice.offset = lanes.offset[lane];
+    voice.sampleCount = lanes.sampleCount[lane];
+    const float lab = voice.leakAToB(yA, yB, cut);
+    lanes.leakSmooth[lane] = voice.leakSmooth;
+    lanes.leakHold[lane] = voice.leakHold;
+    lanes.noiseSmooth[lane] = voice.noiseSmooth;
+    return lab;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "engine/voice_lanes.h"
+
+class CVoice;
+class CInstrument;
+
+// Ticks all eight voices of an instrument side by side, one vector lane per voice. Every lane
+// does exactly the arithmetic of its voice's own tick, in the same order and precision, so
+// the samples are bit for bit those of CVoice::tick; the work that happens once per note
+// (pending countdown, note start) still runs in the voice itself.
+//
+// Between beginBlock and endBlock the lanes hold the voices' per-sample state; outside that
+// span the voices hold it, so everything else sees the voices as usual.
+class CVoiceBank {
+public:
+    // kOneVoice ticks the voices one after the other through CVoice::tick; the others run the
+    // lanes with that instruction set.
+    enum EPath { kOneVoice, kSse2, kAvx2, kAvx512, kNumPaths };
+
+    CVoiceBank(CInstrument* owner, CVoice* const* voices);
+    ~CVoiceBank();
+    CVoiceBank(const CVoiceBank&) = delete;
+    CVoiceBank& operator=(const CVoiceBank&) = delete;
+
+    // The fastest path this processor runs, chosen once when the library loads.
+    static EPath bestPath();
+    static bool pathAvailable(EPath path);
+    static const char* pathName(EPath path);
+    // Unavailable paths fall back to the best one. Not while a block is running.
+    void setPath(EPath path);
+    EPath getPath() const { return path; }
+
+    void beginBlock();
+    // One sample of the first voiceCount voices; the others stand still and give 0.
+    void tick(float inputA, float inputB, int voiceCount, float* output);
+    void endBlock();
+
+private:
+    void loadLane(int lane);
+    void storeLane(int lane);
+    // Runs the voice's start of sample (pending note); answers whether it sounds.
+    bool startSample(int lane);
+    // The voice's LFOs and envelopes for this sample, in the order of its tick.
+    void tickControls(int lane);
+    // The state changes at the end of the voice's tick.
+    void endSample(int lane);
+
+    CInstrument* owner;
+    CVoice* voices[voicelanes::kLanes];
+    voicelanes::SVoiceLanes* lanes;
+    voicelanes::SLaneSample sample;
+    EPath path;
+    voicelanes::LaneStep step;
+    bool inBlock = false;
+};

@@ -1,0 +1,42 @@
+// The voice bank's lane step, compiled once for each instruction set. The bank picks one when
+// the library loads; SSE2 is the baseline every x86 processor we support has. The wider sets
+// only change how many lanes one instruction carries, never the arithmetic of a lane.
+#include <cmath>
+#include <cstdint>
+
+#include "engine/body_filter.h"
+#include "engine/envelope.h"
+#include "engine/lfo.h"
+#include "engine/voice.h"
+#include "engine/voice_lanes.h"
+#include "instrument/instrument.h"
+
+namespace lanessse2 {
+#include "engine/voice_bank_step.inc"
+} // namespace lanessse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace lanesavx2 {
+#include "engine/voice_bank_step.inc"
+} // namespace lanesavx2
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace lanesavx512 {
+#include "engine/voice_bank_step.inc"
+} // namespace lanesavx512
+#pragma GCC pop_options
+
+void voicelanes::stepSse2(SVoiceLanes& lanes, SLaneSample& sample) {
+    lanessse2::step(lanes, sample);
+}
+
+void voicelanes::stepAvx2(SVoiceLanes& lanes, SLaneSample& sample) {
+    lanesavx2::step(lanes, sample);
+}
+
+void voicelanes::stepAvx512(SVoiceLanes& lanes, SLaneSample& sample) {
+    lanesavx512::step(lanes, sample);
+}

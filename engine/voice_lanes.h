@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+
+class CVoice;
+class CInstrument;
+
+// The per-sample state of eight voices laid out side by side, one vector lane per voice, for
+// the voice bank. Each field holds what the voice of that lane holds in its own objects; the
+// bank copies it in and out around everything that runs per voice (note starts, the end of a
+// block).
+namespace voicelanes {
+
+constexpr int kLanes = 8;
+constexpr int kBodyCapacity = 30;
+
+typedef float FloatLanes __attribute__((vector_size(32)));
+typedef int32_t IntLanes __attribute__((vector_size(32)));
+typedef uint32_t CountLanes __attribute__((vector_size(32)));
+typedef double DoubleLanes __attribute__((vector_size(64)));
+typedef int64_t WideMask __attribute__((vector_size(64)));
+
+// A peak follower per lane.
+struct SFollowerLanes {
+    FloatLanes level, attack, release, offset;
+};
+
+// A delay line per lane; buffers stay with the voice's line.
+struct SLineLanes {
+    IntLanes writeIndex, readIndex, size, integerDelay;
+    FloatLanes fraction, d, d1, d2, d3, h0, h1, h2, h3, output;
+    float* buffer[kLanes];
+};
+
+// A body filter per lane; the arrays are indexed [coefficient][lane].
+struct SBodyLanes {
+    IntLanes phase, order;
+    CountLanes sampleCount;
+    DoubleLanes gain, output, mu, sigma;
+    DoubleLanes setA[kBodyCapacity], setB[kBodyCapacity];
+    DoubleLanes stateX[kBodyCapacity], stateY[kBodyCapacity], coef[kBodyCapacity];
+};
+
+struct alignas(64) SVoiceLanes {
+    FloatLanes lossA, lossB, dcBA, dcAB, gainA, gainB;
+    FloatLanes leakSmooth, leakHold, level, levelA, levelB;
+    FloatLanes baseDelayA, baseDelayB, noiseSmooth, offset, velocityGain;
+    CountLanes sampleCount;
+    SFollowerLanes meterA, meterB, limiterAB, limiterBA;
+    SLineLanes lineA, lineB;
+    SBodyLanes body;
+};
+
+// What one sample of the lanes needs from the voices' own objects, which the bank ticks before
+// the lanes run: the voices (null where a lane does not run this sample), the inputs, and the
+// values of the LFOs and envelopes. The lane step writes each lane's output sample.
+struct SLaneSample {
+    CInstrument* owner;
+    CVoice* voices[kLanes];
+    IntLanes run, waiting;
+    bool bodyActive, highQuality;
+    float inputA, inputB;
+    FloatLanes warp, morph, envelope, lfoA, lfoB;
+    FloatLanes output;
+};
+
+typedef void (*LaneStep)(SVoiceLanes& lanes, SLaneSample& sample);
+
+// The lane step compiled for each instruction set (voice_bank_paths.cpp).
+void stepSse2(SVoiceLanes& lanes, SLaneSample& sample);
+void stepAvx2(SVoiceLanes& lanes, SLaneSample& sample);
+void stepAvx512(SVoiceLanes& lanes, SLaneSample& sample);
+
+// The A-to-B leak of one voice through its quantizer or noise stage, with the lane's values
+// (voice_bank.cpp): the same code as the voice's own.
+float leakAToBLane(SVoiceLanes& lanes, int lane, CVoice& voice, float yA, float yB, float cut);
+
+} // namespace voicelanes
