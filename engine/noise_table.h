@@ -9,6 +9,8 @@ public:
     CNoiseTable(const CNoiseTable&) = delete;
     CNoiseTable& operator=(const CNoiseTable&) = delete;
 
+    // The value next returns, without moving on.
+    float peek() const { return values[position]; }
     float next() {
         const float v = values[position];
         position += 1;

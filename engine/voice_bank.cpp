@@ -4,6 +4,7 @@
 #include "engine/delay_line.h"
 #include "engine/envelope.h"
 #include "engine/lfo.h"
+#include "engine/noise_table.h"
 #include "engine/peak_follower.h"
 #include "engine/voice.h"
 #include "instrument/instrument.h"
@@ -148,6 +149,7 @@ void CVoiceBank::tickControls(int i) {
         sample.morph[i] = v.morphEnv->tick();
     }
     sample.envelope[i] = v.ampEnv->tick();
+    sample.noise[i] = v.noise->peek();
     // The string lengths follow the LFOs every sample at quality high, else every 8th sample.
     const bool due = sample.highQuality || (lanes->sampleCount[i] + 1u) % 8u == 0u;
     sample.lfoA[i] = !due || lanes->baseDelayA[i] > 0.0f ? v.lfoA->tick() : 0.0f;
@@ -156,6 +158,9 @@ void CVoiceBank::tickControls(int i) {
 
 void CVoiceBank::endSample(int i) {
     CVoice& v = *voices[i];
+    if (sample.noiseTaken[i] != 0) {
+        v.noise->next();
+    }
     const float level = lanes->level[i];
     if (sample.waiting[i] != 0 && level < CVoice::kWaitSilence) {
         v.setState(kVoiceFree);
@@ -187,6 +192,8 @@ void CVoiceBank::loadLane(int i) {
     l.noiseSmooth[i] = v.noiseSmooth;
     l.offset[i] = v.offset;
     l.velocityGain[i] = v.velocityGain;
+    l.quantSteps[i] = v.quantSteps;
+    l.quantStepsInv[i] = v.quantStepsInv;
     l.sampleCount[i] = v.sampleCount;
 
     auto follower = [i](SFollowerLanes& to, const CPeakFollower& from) {
@@ -258,6 +265,8 @@ void CVoiceBank::storeLane(int i) {
     v.noiseSmooth = l.noiseSmooth[i];
     v.offset = l.offset[i];
     v.velocityGain = l.velocityGain[i];
+    v.quantSteps = l.quantSteps[i];
+    v.quantStepsInv = l.quantStepsInv[i];
     v.sampleCount = l.sampleCount[i];
 
     auto follower = [i](CPeakFollower& to, const SFollowerLanes& from) {
@@ -306,21 +315,4 @@ void CVoiceBank::storeLane(int i) {
         f.stateY[k] = b.stateY[k][i];
         f.coef[k] = b.coef[k][i];
     }
-}
-
-float voicelanes::leakAToBLane(SVoiceLanes& lanes, int lane, CVoice& voice, float yA, float yB,
-                               float cut) {
-    // The lane's values go through the voice's own code and come back.
-    voice.leakSmooth = lanes.leakSmooth[lane];
-    voice.leakHold = lanes.leakHold[lane];
-    voice.noiseSmooth = lanes.noiseSmooth[lane];
-    voice.levelA = lanes.levelA[lane];
-    voice.levelB = lanes.levelB[lane];
-    voice.offset = lanes.offset[lane];
-    voice.sampleCount = lanes.sampleCount[lane];
-    const float lab = voice.leakAToB(yA, yB, cut);
-    lanes.leakSmooth[lane] = voice.leakSmooth;
-    lanes.leakHold[lane] = voice.leakHold;
-    lanes.noiseSmooth[lane] = voice.noiseSmooth;
-    return lab;
 }

@@ -44,6 +44,7 @@ struct alignas(64) SVoiceLanes {
     FloatLanes lossA, lossB, dcBA, dcAB, gainA, gainB;
     FloatLanes leakSmooth, leakHold, level, levelA, levelB;
     FloatLanes baseDelayA, baseDelayB, noiseSmooth, offset, velocityGain;
+    FloatLanes quantSteps, quantStepsInv;
     CountLanes sampleCount;
     SFollowerLanes meterA, meterB, limiterAB, limiterBA;
     SLineLanes lineA, lineB;
@@ -60,6 +61,9 @@ struct SLaneSample {
     bool bodyActive, highQuality;
     float inputA, inputB;
     FloatLanes warp, morph, envelope, lfoA, lfoB;
+    // The next value of each voice's noise table; the lanes that took it are marked.
+    FloatLanes noise;
+    IntLanes noiseTaken;
     FloatLanes output;
 };
 
@@ -69,9 +73,5 @@ typedef void (*LaneStep)(SVoiceLanes& lanes, SLaneSample& sample);
 void stepSse2(SVoiceLanes& lanes, SLaneSample& sample);
 void stepAvx2(SVoiceLanes& lanes, SLaneSample& sample);
 void stepAvx512(SVoiceLanes& lanes, SLaneSample& sample);
-
-// The A-to-B leak of one voice through its quantizer or noise stage, with the lane's values
-// (voice_bank.cpp): the same code as the voice's own.
-float leakAToBLane(SVoiceLanes& lanes, int lane, CVoice& voice, float yA, float yB, float cut);
 
 } // namespace voicelanes
