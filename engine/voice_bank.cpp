@@ -1,5 +1,7 @@
 #include "engine/voice_bank.h"
 
+#include <cmath>
+
 #include "engine/body_filter.h"
 #include "engine/delay_line.h"
 #include "engine/envelope.h"
@@ -133,10 +135,7 @@ void CVoiceBank::tick(float inputA, float inputB, int voiceCount, float* output)
     sample.inputB = inputB;
     step(*lanes, sample);
     for (int i = 0; i < kLanes; ++i) {
-        if (sample.voices[i]) {
-            endSample(i);
-        }
-        output[i] = sample.output[i];
+        output[i] = sample.voices[i] ? endSample(i) : 0.0f;
     }
 }
 
@@ -156,7 +155,7 @@ void CVoiceBank::tickControls(int i) {
     sample.lfoB[i] = !due || lanes->baseDelayB[i] > 0.0f ? v.lfoB->tick() : 0.0f;
 }
 
-void CVoiceBank::endSample(int i) {
+float CVoiceBank::endSample(int i) {
     CVoice& v = *voices[i];
     if (sample.noiseTaken[i] != 0) {
         v.noise->next();
@@ -171,6 +170,15 @@ void CVoiceBank::endSample(int i) {
     if (level < CVoice::kSilence && lanes->sampleCount[i] > CVoice::kSilenceGrace) {
         v.setState(kVoiceFree);
     }
+    const float out = sample.output[i];
+    if (std::fabs(out) <= CVoice::kOutputBound) {
+        return out;
+    }
+    // A runaway voice is cleared by its own guard.
+    storeLane(i);
+    const float guarded = v.guardOutput(out);
+    loadLane(i);
+    return guarded;
 }
 
 void CVoiceBank::loadLane(int i) {

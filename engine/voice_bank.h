@@ -42,8 +42,9 @@ private:
     bool startSample(int lane);
     // The voice's LFOs and envelopes for this sample, in the order of its tick.
     void tickControls(int lane);
-    // The state changes at the end of the voice's tick.
-    void endSample(int lane);
+    // The state changes at the end of the voice's tick and its output guard; answers the
+    // voice's output sample.
+    float endSample(int lane);
 
     CInstrument* owner;
     CVoice* voices[voicelanes::kLanes];

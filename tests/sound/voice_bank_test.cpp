@@ -210,3 +210,21 @@ TEST_F(VoiceBankTest, StealingAndPolyphonyChangesSoundTheSame) {
 }
 
 } // namespace
+
+// A setting that runs away: the voice guard stops and clears the voice on both paths alike.
+TEST_F(VoiceBankTest, RunawayVoicesAreStoppedTheSame) {
+    std::vector<SSetting> settings;
+    for (int i = 0; i < kNumParams; ++i) {
+        settings.push_back({i, 0.5f});
+    }
+    const SSetting unstable[] = {{kParamLfoAFreq, 0.138f},    {kParamLeakAB, 0.945f},
+                                 {kParamQuantizeNoise, 0.4f}, {kParamDetuneB, 0.597f},
+                                 {kParamGainB, 0.936f},       {kParamSaturationB, 0.9f},
+                                 {kParamFilterPos, 0.7f}};
+    settings.insert(settings.end(), std::begin(unstable), std::end(unstable));
+    std::vector<SBlock> blocks = {{{on(43, 0), on(50, 3)}, 512, 0.0f, {}}};
+    for (int i = 0; i < 60; ++i) {
+        blocks.push_back({{}, 512, 0.0f, {}});
+    }
+    expectSameOnEveryPath({"runaway", 0, settings, blocks});
+}
