@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/voice.h"
+#include "engine/voice_bank.h"
 #include "host/aeffect.h"
 #include "instrument/instrument.h"
 
@@ -21,7 +22,7 @@ constexpr int kWorstCaseProgram = -1;
 // Eight held notes, fed with quiet noise so that every voice keeps sounding.
 class CHeldChord {
 public:
-    CHeldChord(int program, bool highQuality)
+    CHeldChord(int program, bool highQuality, bool lanes)
         : instrument(std::make_unique<CInstrument>(nullptr)),
           input(2, std::vector<float>(kBlockSize)), output(2, std::vector<float>(kBlockSize)) {
         instrument->setSampleRate(kSampleRate);
@@ -38,6 +39,7 @@ public:
         }
         instrument->setParameter(kParamPolyphony, 1.0f);
         instrument->setParameter(kParamQuality, highQuality ? 1.0f : 0.0f);
+        instrument->voiceBank->setPath(lanes ? CVoiceBank::bestPath() : CVoiceBank::kOneVoice);
         instrument->resume();
         for (int c = 0; c < 2; ++c) {
             in[c] = input[static_cast<size_t>(c)].data();
@@ -93,9 +95,10 @@ private:
     uint32_t noise = 1;
 };
 
-// Arguments: program (-1 for the worst case), quality (0 low, 1 high).
+// Arguments: program (-1 for the worst case), quality (0 normal, 1 high), voices ticked one
+// after the other (0) or side by side in the voice bank's lanes (1).
 void instrumentEightVoices(benchmark::State& state) {
-    CHeldChord chord(static_cast<int>(state.range(0)), state.range(1) != 0);
+    CHeldChord chord(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     if (chord.sounding() != kVoices) {
         state.SkipWithError("not every voice sounds");
         return;
@@ -111,8 +114,7 @@ void instrumentEightVoices(benchmark::State& state) {
     state.counters["voices"] = chord.sounding();
 }
 BENCHMARK(instrumentEightVoices)
-    ->ArgNames({"program", "high"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})
-    ->Args({kWorstCaseProgram, 1});
+    ->ArgNames({"program", "high", "lanes"})
+    ->ArgsProduct({{kWorstCaseProgram, 0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}, {0, 1}});
 
 } // namespace

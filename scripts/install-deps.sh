@@ -14,7 +14,7 @@ windows_packages=(
 packages=(
     build-essential cmake ninja-build pkg-config git python3
     g++-multilib
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libstk-dev
     libfreetype-dev libfontconfig-dev fontconfig fonts-liberation fonts-liberation2 fonts-dejavu-core
     fonts-urw-base35
     libx11-dev libxtst-dev xvfb xauth x11-utils
