@@ -198,14 +198,6 @@ float CVoice::leakAToB(float yA, float yB, float cut) {
     return leakSmooth;
 }
 
-float CVoice::tick(float inputA, float inputB) {
-    if (!beginTick(inputA, inputB)) {
-        return 0.0f;
-    }
-    const double y = bodyPending ? body->tick(bodyInput, bodyWarp, bodyMorph) : 0.0;
-    return guardOutput(finishTick(y));
-}
-
 bool CVoice::startSample() {
     if (pendingStamp != 0) {
         if (pendingCountdown == 0) {
@@ -229,14 +221,20 @@ bool CVoice::startSample() {
     return true;
 }
 
-bool CVoice::beginTick(float inputA, float inputB) {
-    bodyPending = false;
+float CVoice::tick(float inputA, float inputB) {
+    return guardOutput(tickWithoutGuard(inputA, inputB));
+}
+
+// One sample of the voice. CVoiceBank (voice_bank_step.inc) runs the same steps for eight
+// voices side by side and must stay bit for bit equal to this.
+float CVoice::tickWithoutGuard(float inputA, float inputB) {
     if (!startSample()) {
-        return false;
+        return 0.0f;
     }
     const CInstrument& in = *owner;
     const CRelaxed<float>* p = in.paramValues;
 
+    // The strings' outputs plus the inputs, saturated and loss-filtered.
     float a = lineA->lastOutput() + inputA;
     float b = lineB->lastOutput() + inputB;
     a = saturate(a, in.satACubed);
@@ -249,6 +247,7 @@ bool CVoice::beginTick(float inputA, float inputB) {
     const float mixC = in.mixComplement;
     currentLevel = levelA + (levelB - levelA) * mixC;
 
+    // The two leak signals, limited.
     const float cut = 1.0f - p[kParamLeakageCut];
     float lab = leakAToB(yA, yB, cut);
     float lba = yB * in.leakBASquared;
@@ -267,62 +266,46 @@ bool CVoice::beginTick(float inputA, float inputB) {
     // Body placement: on the output, in the B-to-A leak or in the A-to-B leak.
     const bool leakActive = in.leakABOn || in.leakBAOn;
     const bool bodyActive = in.body1On || in.body2On;
+    float warp = 0.0f;
+    float morph = 0.0f;
     if (bodyActive) {
-        float warp = lfoWarp->tick() * p[kParamLfoWarpAmp] * 0.5f + in.warpCurrent;
-        bodyWarp = clampWarp(warp);
-        bodyMorph = morphEnv->tick();
+        warp = clampWarp(lfoWarp->tick() * p[kParamLfoWarpAmp] * 0.5f + in.warpCurrent);
+        morph = morphEnv->tick();
     }
-    stepMix = a + (b - a) * mixC;
+    const float mix = a + (b - a) * mixC;
     const float position = p[kParamFilterPos];
-    stepPlace = position >= kTwoThirds ? kBodyOnOutput
-                : position > kOneThird ? kBodyInLeakBA
-                                       : kBodyInLeakAB;
+    const bool onOutput = position >= kTwoThirds;
+    const bool inLeakBA = !onOutput && position > kOneThird;
     if (leakActive) {
         lba = dcBlock(dcBA, lba);
         lab = dcBlock(dcAB, lab);
     }
-    if (bodyActive) {
-        bodyPending = true;
-        bodyInput = stepPlace == kBodyOnOutput   ? stepMix + offset
-                    : stepPlace == kBodyInLeakBA ? lba + offset
-                                                 : lab + offset;
-    }
-    stepYA = yA;
-    stepYB = yB;
-    stepLab = lab;
-    stepLba = lba;
-    return true;
-}
 
-float CVoice::finishTick(double bodyOutput) {
-    const CInstrument& in = *owner;
-    const CRelaxed<float>* p = in.paramValues;
-    float lab = stepLab;
-    float lba = stepLba;
-    const float lineBFeed = p[kParamPolarityB] > 0.5f ? stepYB * gainB : -stepYB * gainB;
+    // Feed the lines and form the output.
+    const float lineBFeed = p[kParamPolarityB] > 0.5f ? yB * gainB : -yB * gainB;
     float out;
-    if (stepPlace == kBodyOnOutput) {
-        lineA->tick(stepYA * gainA + offset + lba);
+    if (onOutput) {
+        lineA->tick(yA * gainA + offset + lba);
         lineB->tick(lineBFeed + offset + lab);
-        if (bodyPending) {
-            out = static_cast<float>(bodyOutput * velocityGain);
+        if (bodyActive) {
+            out = static_cast<float>(body->tick(mix + offset, warp, morph) * velocityGain);
         } else {
-            out = stepMix * velocityGain;
+            out = mix * velocityGain;
         }
     } else {
-        if (bodyPending) {
-            if (stepPlace == kBodyInLeakBA) {
-                lba = static_cast<float>(bodyOutput);
+        if (bodyActive) {
+            if (inLeakBA) {
+                lba = static_cast<float>(body->tick(lba + offset, warp, morph));
             } else {
-                lab = static_cast<float>(bodyOutput);
+                lab = static_cast<float>(body->tick(lab + offset, warp, morph));
             }
         }
         lba = clampLeak(lba);
         lab = clampLeak(lab);
         // In the leak placements B-to-A leakage enters line A with inverted sign.
-        lineA->tick(stepYA * gainA - lba + offset);
+        lineA->tick(yA * gainA - lba + offset);
         lineB->tick(lineBFeed + offset + lab);
-        out = stepMix * velocityGain;
+        out = mix * velocityGain;
     }
 
     out = out * ampEnv->tick();
@@ -330,6 +313,7 @@ float CVoice::finishTick(double bodyOutput) {
         currentState = kVoiceFree;
     }
 
+    // The string lengths follow the LFOs and the pitch bend.
     sampleCount += 1;
     if (in.highQuality || sampleCount % 8 == 0) {
         const float bend = in.bendCurrent;

@@ -90,13 +90,8 @@ public:
         return warp < 0.0001f ? 0.0001f : (warp > 0.999f ? 0.999f : warp);
     }
 
-    // tick in two halves around the body filter, so that the rendering loop can run the body
-    // filters of several voices side by side: beginTick does everything up to the body filter
-    // and answers false for a free voice (whose output is 0); when bodyPending is set, the
-    // caller runs body->tick(bodyInput, bodyWarp, bodyMorph) and hands the result to finishTick,
-    // which does the rest and returns the output sample.
-    bool beginTick(float inputA, float inputB);
-    float finishTick(double bodyOutput);
+    // tick without the output guard: the voice's arithmetic alone.
+    float tickWithoutGuard(float inputA, float inputB);
     // Starts the pending note written by the instrument's voice allocation.
     void startPendingNote();
     // The start of every sample: counts the pending note down and starts it when due, and
@@ -147,21 +142,7 @@ public:
     int32_t pendingRelease = -1;
     int32_t releaseCountdown = -1;
 
-    // The body filter's input for this sample, when bodyPending.
-    bool bodyPending = false;
-    double bodyInput = 0.0;
-    float bodyWarp = 0.0f;
-    float bodyMorph = 0.0f;
-
 private:
-    enum EBodyPlace { kBodyOnOutput, kBodyInLeakBA, kBodyInLeakAB };
-
     // Zeroes the lines, the body filter, the meters and the loop, filter and smoother states.
     void clearSignals();
-
-    // Values of the current sample carried from beginTick to finishTick.
-    EBodyPlace stepPlace = kBodyOnOutput;
-    float stepYA = 0, stepYB = 0;
-    float stepLab = 0, stepLba = 0;
-    float stepMix = 0;
 };

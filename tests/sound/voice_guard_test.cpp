@@ -79,12 +79,7 @@ TEST_F(SoundTest, FactoryPresetsSoundExactlyAsTheUnguardedArithmetic) {
             float l = 0.0f, r = 0.0f;
             for (int i = 0; i < m; ++i) {
                 CVoice* v = twin.voices[i];
-                if (!v->beginTick(share * in[k], share * in[k])) {
-                    continue;
-                }
-                const double y =
-                    v->bodyPending ? v->body->tick(v->bodyInput, v->bodyWarp, v->bodyMorph) : 0.0;
-                const float s = v->finishTick(y);
+                const float s = v->tickWithoutGuard(share * in[k], share * in[k]);
                 l += s * v->pan;
                 r += (1.0f - v->pan) * s;
             }
