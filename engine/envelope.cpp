@@ -12,36 +12,7 @@ CEnvelope::CEnvelope(int sampleRate)
       sustain(0.0f), attackStep(0.0f), decayStep(0.0f), releaseStep(0.0f), currentValue(0.0f) {}
 
 float CEnvelope::tick() {
-    float v = currentValue;
-    switch (currentStage.load()) {
-    case kEnvAttack:
-        v += attackStep;
-        if (v >= 1.0f) {
-            v = 1.0f;
-            currentStage = kEnvDecay;
-        }
-        break;
-    case kEnvDecay: {
-        v -= decayStep;
-        const float level = sustain;
-        if (v <= level) {
-            v = level;
-            currentStage = kEnvSustain;
-        }
-        break;
-    }
-    case kEnvRelease:
-        v -= releaseStep;
-        if (v <= 0.0f) {
-            v = 0.0f;
-            currentStage = kEnvIdle;
-        }
-        break;
-    default:
-        break;
-    }
-    currentValue = v;
-    return v;
+    return advance();
 }
 
 void CEnvelope::trigger() {

@@ -23,6 +23,41 @@ public:
     virtual EnvelopeTimes getTimes() const;
     virtual int stage() const;
 
+    // The step of tick without the virtual call, for the voice bank's loop over its voices.
+    float advance() {
+        float v = currentValue;
+        switch (currentStage.load()) {
+        case kEnvAttack:
+            v += attackStep;
+            if (v >= 1.0f) {
+                v = 1.0f;
+                currentStage = kEnvDecay;
+            }
+            break;
+        case kEnvDecay: {
+            v -= decayStep;
+            const float level = sustain;
+            if (v <= level) {
+                v = level;
+                currentStage = kEnvSustain;
+            }
+            break;
+        }
+        case kEnvRelease:
+            v -= releaseStep;
+            if (v <= 0.0f) {
+                v = 0.0f;
+                currentStage = kEnvIdle;
+            }
+            break;
+        default:
+            break;
+        }
+        currentValue = v;
+        return v;
+    }
+    int currentStageCode() const { return currentStage; }
+
     float value() const { return currentValue; }
     float getAttackStep() const { return attackStep; }
     float getDecayStep() const { return decayStep; }

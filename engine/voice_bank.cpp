@@ -145,9 +145,9 @@ void CVoiceBank::tickControls(int i) {
     if (sample.bodyActive) {
         const float warp = v.lfoWarp->tick() * p[kParamLfoWarpAmp] * 0.5f + owner->warpCurrent;
         sample.warp[i] = CVoice::clampWarp(warp);
-        sample.morph[i] = v.morphEnv->tick();
+        sample.morph[i] = v.morphEnv->advance();
     }
-    sample.envelope[i] = v.ampEnv->tick();
+    sample.envelope[i] = v.ampEnv->advance();
     sample.noise[i] = v.noise->peek();
     // The string lengths follow the LFOs every sample at quality high, else every 8th sample.
     const bool due = sample.highQuality || (lanes->sampleCount[i] + 1u) % 8u == 0u;
@@ -164,7 +164,7 @@ float CVoiceBank::endSample(int i) {
     if (sample.waiting[i] != 0 && level < CVoice::kWaitSilence) {
         v.setState(kVoiceFree);
     }
-    if (v.ampEnv->stage() == kEnvIdle) {
+    if (v.ampEnv->currentStageCode() == kEnvIdle) {
         v.setState(kVoiceFree);
     }
     if (level < CVoice::kSilence && lanes->sampleCount[i] > CVoice::kSilenceGrace) {
