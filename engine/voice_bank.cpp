@@ -14,8 +14,9 @@
 using namespace voicelanes;
 
 namespace {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// Decided once, when the library loads.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// Decided once, when the library loads. Windows builds keep to SSE2: their compilers do not
+// reliably align the stack for spilled 32- and 64-byte vectors.
 const bool gHaveAvx2 = __builtin_cpu_supports("avx2");
 const bool gHaveAvx512 = __builtin_cpu_supports("avx512f");
 #else

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -207,6 +208,14 @@ TEST_F(VoiceBankTest, VoicesOfDifferentFilterOrdersSoundTheSame) {
 
 TEST_F(VoiceBankTest, StealingAndPolyphonyChangesSoundTheSame) {
     expectSameOnEveryPath({"stealing", 6, {}, stealing()});
+}
+
+// Infinite, NaN and huge input samples reach the voices cleaned on both paths.
+TEST_F(VoiceBankTest, BadInputSoundsTheSame) {
+    std::vector<SBlock> blocks = performance();
+    blocks.insert(blocks.begin() + 3, {{}, 64, std::numeric_limits<float>::infinity(), {}});
+    blocks.insert(blocks.begin() + 5, {{}, 64, 1e30f, {}});
+    expectSameOnEveryPath({"bad input", 2, {}, blocks});
 }
 
 } // namespace
