@@ -74,6 +74,8 @@ const char* CVoiceBank::pathName(EPath p) {
 }
 
 void CVoiceBank::setPath(EPath p) {
+    // The voices take their state back before the path changes.
+    endBlock();
     path = pathAvailable(p) ? p : bestPath();
     step = stepFor(path);
 }

@@ -6,8 +6,9 @@ class CInstrument;
 
 // Ticks all eight voices of an instrument side by side, one vector lane per voice. Every lane
 // does exactly the arithmetic of its voice's own tick, in the same order and precision, so
-// the samples are bit for bit those of CVoice::tick; the work that happens once per note
-// (pending countdown, note start) still runs in the voice itself.
+// the samples are bit for bit those of CVoice::tick. What runs once per note or belongs to
+// the voice's own objects runs in the voice itself: pending countdown and note start, the
+// scheduled release, LFOs and envelopes (which other threads may touch) and the output guard.
 //
 // Between beginBlock and endBlock the lanes hold the voices' per-sample state; outside that
 // span the voices hold it, so everything else sees the voices as usual.
@@ -26,7 +27,7 @@ public:
     static EPath bestPath();
     static bool pathAvailable(EPath path);
     static const char* pathName(EPath path);
-    // Unavailable paths fall back to the best one. Not while a block is running.
+    // Unavailable paths fall back to the best one; a running block ends first.
     void setPath(EPath path);
     EPath getPath() const { return path; }
 
