@@ -22,7 +22,7 @@ constexpr int kWorstCaseProgram = -1;
 // Eight held notes, fed with quiet noise so that every voice keeps sounding.
 class CHeldChord {
 public:
-    CHeldChord(int program, bool highQuality, bool lanes)
+    CHeldChord(int program, bool highQuality, CVoiceBank::EPath path)
         : instrument(std::make_unique<CInstrument>(nullptr)),
           input(2, std::vector<float>(kBlockSize)), output(2, std::vector<float>(kBlockSize)) {
         instrument->setSampleRate(kSampleRate);
@@ -39,7 +39,7 @@ public:
         }
         instrument->setParameter(kParamPolyphony, 1.0f);
         instrument->setParameter(kParamQuality, highQuality ? 1.0f : 0.0f);
-        instrument->voiceBank->setPath(lanes ? CVoiceBank::bestPath() : CVoiceBank::kOneVoice);
+        instrument->voiceBank->setPath(path);
         instrument->resume();
         for (int c = 0; c < 2; ++c) {
             in[c] = input[static_cast<size_t>(c)].data();
@@ -95,10 +95,7 @@ private:
     uint32_t noise = 1;
 };
 
-// Arguments: program (-1 for the worst case), quality (0 normal, 1 high), voices ticked one
-// after the other (0) or side by side in the voice bank's lanes (1).
-void instrumentEightVoices(benchmark::State& state) {
-    CHeldChord chord(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+void renderHeldChord(benchmark::State& state, CHeldChord& chord) {
     if (chord.sounding() != kVoices) {
         state.SkipWithError("not every voice sounds");
         return;
@@ -113,8 +110,31 @@ void instrumentEightVoices(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["voices"] = chord.sounding();
 }
+
+// Arguments: program (-1 for the worst case), quality (0 normal, 1 high), voices ticked one
+// after the other (0) or side by side in the voice bank's lanes (1), as the instrument does.
+void instrumentEightVoices(benchmark::State& state) {
+    const CVoiceBank::EPath path =
+        state.range(2) != 0 ? CVoiceBank::bestPath() : CVoiceBank::kOneVoice;
+    CHeldChord chord(static_cast<int>(state.range(0)), state.range(1) != 0, path);
+    renderHeldChord(state, chord);
+}
 BENCHMARK(instrumentEightVoices)
     ->ArgNames({"program", "high", "lanes"})
     ->ArgsProduct({{kWorstCaseProgram, 0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}, {0, 1}});
+
+// The worst case through the lanes of each instruction set (1 SSE2, 2 AVX2, 3 AVX-512).
+void instrumentWorstCaseLanes(benchmark::State& state) {
+    const auto path = static_cast<CVoiceBank::EPath>(state.range(0));
+    if (!CVoiceBank::pathAvailable(path)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    CHeldChord chord(kWorstCaseProgram, true, path);
+    renderHeldChord(state, chord);
+}
+BENCHMARK(instrumentWorstCaseLanes)
+    ->ArgName("set")
+    ->DenseRange(CVoiceBank::kSse2, CVoiceBank::kAvx512);
 
 } // namespace
