@@ -11,13 +11,21 @@
 #include "engine/voice_lanes.h"
 #include "instrument/instrument.h"
 
+// Each set runs the body filter on vectors of its own width, two of them interleaved (AVX-512:
+// one vector of all eight lanes).
 namespace lanessse2 {
+typedef double BodyVector __attribute__((vector_size(16)));
+constexpr int kBodyWidth = 2;
+constexpr int kBodyGroups = 2;
 #include "engine/voice_bank_step.inc"
 } // namespace lanessse2
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace lanesavx2 {
+typedef double BodyVector __attribute__((vector_size(32)));
+constexpr int kBodyWidth = 4;
+constexpr int kBodyGroups = 2;
 #include "engine/voice_bank_step.inc"
 } // namespace lanesavx2
 #pragma GCC pop_options
@@ -25,6 +33,9 @@ namespace lanesavx2 {
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 namespace lanesavx512 {
+typedef double BodyVector __attribute__((vector_size(64)));
+constexpr int kBodyWidth = 8;
+constexpr int kBodyGroups = 1;
 #include "engine/voice_bank_step.inc"
 } // namespace lanesavx512
 #pragma GCC pop_options
