@@ -1,0 +1,360 @@
+// realhost_editor_probe: run against a host that has Talvir's editor window open on the X server
+// named by DISPLAY. Finds the window the library created inside the host's window, checks its
+// size and the screen it shows, drags the "Volume" dial with synthetic mouse events, checks that
+// the dial's handle moved, then saves the host's session and quits the host.
+//
+//   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS] [--placeholder]
+//
+// Prints "expected-volume X": the value the drag leaves the Volume parameter at. Pictures go to
+// DIR/editor.ppm and DIR/editor-after-drag.ppm. --placeholder checks only that the host sized
+// its window from the editor rectangle (for a library whose editor opens no window).
+// Exit 0 passed, 1 a check failed, 2 bad usage, 3 the host's plug-in window did not appear (a
+// host that did not start properly), 4 the host's window appeared but the library put no window
+// into it.
+#include "tests/realhost_editor/x_session.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kEditorWidth = 851;
+constexpr int kEditorHeight = 311;
+// Seconds the library has to put its window into the host's after that has appeared.
+constexpr double kLibraryWindowWait = 10.0;
+
+struct CRgb {
+    int r, g, b;
+};
+constexpr CRgb kGrey{128, 128, 128};
+constexpr CRgb kLightBlue{75, 183, 228};
+constexpr CRgb kBlue{22, 112, 150};
+constexpr CRgb kGold{228, 189, 31};
+
+// The six group plates (left, top, right, bottom) in window coordinates.
+struct CGroup {
+    const char* title;
+    int left, top, right, bottom;
+};
+constexpr CGroup kGroups[] = {
+    {"Main", 10, 130, 130, 303},     {"LFOs", 140, 210, 490, 303},
+    {"String A", 140, 10, 490, 103}, {"String B", 140, 110, 490, 203},
+    {"Filter", 500, 20, 840, 193},   {"Misc", 500, 210, 840, 303},
+};
+
+// The top-left corner of every dial (40 x 40) in window coordinates, with its parameter.
+struct CDialPlace {
+    int parameter;
+    int x, y;
+};
+constexpr CDialPlace kDials[] = {
+    {35, 25, 159},  {0, 75, 159},   {1, 25, 239},   {2, 75, 239},   {6, 155, 239},  {7, 205, 239},
+    {16, 255, 239}, {17, 305, 239}, {23, 380, 239}, {24, 430, 239}, {4, 155, 39},   {3, 205, 39},
+    {5, 255, 39},   {8, 330, 39},   {9, 380, 39},   {10, 430, 39},  {14, 155, 139}, {13, 205, 139},
+    {15, 255, 139}, {12, 305, 139}, {18, 430, 139}, {25, 630, 49},  {26, 680, 49},  {22, 730, 49},
+    {21, 780, 49},  {20, 555, 129}, {27, 630, 129}, {28, 680, 129}, {29, 730, 129}, {30, 780, 129},
+    {36, 605, 239}, {31, 680, 239}, {32, 730, 239}, {33, 780, 239},
+};
+constexpr int kVolumeDialX = 25;
+constexpr int kVolumeDialY = 159;
+constexpr int kDialSize = 40;
+// The handle's distance from the dial's centre: radius 20 less the inset of 8.
+constexpr double kHandleRadius = 12.0;
+// The dial's sweep: the minimum at 225 degrees, the maximum 270 degrees clockwise from it.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kStartAngle = 225.0 * kPi / 180.0;
+constexpr double kRangeAngle = -270.0 * kPi / 180.0;
+
+// Points of grey background outside the groups and the artwork.
+constexpr int kBackgroundPoints[][2] = {{5, 140}, {135, 150}, {495, 100}, {845, 10}, {300, 307}};
+
+int gFailures = 0;
+
+void fail(const char* format, const std::string& detail = "") {
+    std::printf("realhost_editor: FAILED: %s%s\n", format, detail.c_str());
+    ++gFailures;
+}
+
+bool near(uint32_t pixel, const CRgb& colour, int tolerance) {
+    const int r = int(pixel >> 16 & 0xff), g = int(pixel >> 8 & 0xff), b = int(pixel & 0xff);
+    return std::abs(r - colour.r) <= tolerance && std::abs(g - colour.g) <= tolerance &&
+           std::abs(b - colour.b) <= tolerance;
+}
+
+std::string describe(uint32_t pixel) {
+    char text[48];
+    std::snprintf(text, sizeof text, "(%u, %u, %u)", pixel >> 16 & 0xff, pixel >> 8 & 0xff,
+                  pixel & 0xff);
+    return text;
+}
+
+void expectColour(const CCapture& shot, int x, int y, const CRgb& colour, int tolerance,
+                  const std::string& what) {
+    const uint32_t pixel = shot.at(x, y);
+    if (!near(pixel, colour, tolerance)) {
+        char place[32];
+        std::snprintf(place, sizeof place, " at (%d, %d) is ", x, y);
+        fail("", what + place + describe(pixel));
+    }
+}
+
+// The handle's centre for a value, relative to the dial's top-left corner.
+void handlePoint(double value, int& x, int& y) {
+    const double factor = 1.0 / kRangeAngle;
+    const double base = -factor * kStartAngle;
+    const double angle = (value - base) / factor;
+    x = int(std::floor(20.0 + kHandleRadius * std::cos(angle) + 0.5));
+    y = int(std::floor(20.0 - kHandleRadius * std::sin(angle) + 0.5));
+}
+
+// The dial value of a point on the handle's circle at an angle (counter-clockwise, radians).
+double valueAtAngle(double angle) {
+    return 1.0 + (angle - kStartAngle - kRangeAngle) / kRangeAngle;
+}
+
+// True when a gold pixel lies within one pixel of the handle's expected centre.
+bool handleShownAt(const CCapture& shot, double value) {
+    int hx = 0, hy = 0;
+    handlePoint(value, hx, hy);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (near(shot.at(kVolumeDialX + hx + dx, kVolumeDialY + hy + dy), kGold, 40)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void checkScreen(const CCapture& shot, double volume) {
+    for (const auto& point : kBackgroundPoints) {
+        expectColour(shot, point[0], point[1], kGrey, 6, "background");
+    }
+    for (const CGroup& group : kGroups) {
+        // Inside the plate, below the lowest value display and away from the rounded corners.
+        expectColour(shot, (group.left + group.right) / 2, group.bottom - 6, kLightBlue, 6,
+                     std::string("plate of group \"") + group.title + "\"");
+    }
+    for (const CDialPlace& dial : kDials) {
+        const std::string what = "dial of parameter " + std::to_string(dial.parameter);
+        expectColour(shot, dial.x + 20, dial.y + 20, kBlue, 12, what + ", disc centre");
+        expectColour(shot, dial.x + 1, dial.y + 1, kLightBlue, 12, what + ", square corner");
+    }
+    if (!handleShownAt(shot, volume)) {
+        fail("",
+             "the Volume dial's handle is not where value " + std::to_string(volume) + " puts it");
+    }
+}
+
+void pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Presses on the handle's circle at one end of the sweep and drags along the top to the other:
+// the dial follows the angle, and ends at the value of the release point.
+double dragVolume(CXSession& x, int windowX, int windowY, double startVolume) {
+    // Away from the start value, so that the change cannot be missed.
+    const double fromAngle = startVolume > 0.5 ? 0.0 : kPi;
+    const double toAngle = kPi - fromAngle;
+    const int centreX = windowX + kVolumeDialX + kDialSize / 2;
+    const int centreY = windowY + kVolumeDialY + kDialSize / 2;
+    auto at = [&](double angle, int& px, int& py) {
+        px = int(std::lround(centreX + kHandleRadius * std::cos(angle)));
+        py = int(std::lround(centreY - kHandleRadius * std::sin(angle)));
+    };
+    int px = 0, py = 0;
+    at(fromAngle, px, py);
+    x.movePointer(px, py);
+    pause(200);
+    x.button1(true);
+    pause(150);
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i) {
+        at(fromAngle + (toAngle - fromAngle) * i / kSteps, px, py);
+        x.movePointer(px, py);
+        pause(60);
+    }
+    pause(400);
+    x.button1(false);
+    pause(200);
+    // Out of the picture.
+    x.movePointer(windowX + kEditorWidth + 20, windowY + kEditorHeight + 20);
+    return valueAtAngle(toAngle);
+}
+
+// Saves the session, then quits, answering the host's question about unsaved changes with its
+// default button ("Save and quit").
+bool saveAndQuit(CXSession& x) {
+    const Window main = x.findViewableByTitleSuffix(" - Ardour");
+    if (!main) {
+        return false;
+    }
+    x.raiseAndFocus(main);
+    x.controlKey("s");
+    pause(1500);
+    x.raiseAndFocus(main);
+    x.controlKey("q");
+    std::printf("realhost_editor: asked the host to quit\n");
+    for (int i = 0; i < 150; ++i) {
+        const Window question = x.findViewableByTitleSuffix("Unsaved Session");
+        if (question) {
+            x.raiseAndFocus(question);
+            pause(200);
+            x.key("Return");
+            return true;
+        }
+        if (!x.findViewableByTitleSuffix(" - Ardour")) {
+            return true;
+        }
+        pause(100);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string out = ".";
+    double startVolume = -1.0;
+    double timeout = 90.0;
+    bool placeholder = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg == "--start-volume" && i + 1 < argc) {
+            startVolume = std::atof(argv[++i]);
+        } else if (arg == "--timeout" && i + 1 < argc) {
+            timeout = std::atof(argv[++i]);
+        } else if (arg == "--placeholder") {
+            placeholder = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s --out DIR --start-volume V [--timeout S] "
+                         "[--placeholder]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (startVolume < 0.0 || startVolume > 1.0) {
+        std::fprintf(stderr, "realhost_editor: --start-volume needs a value in 0..1\n");
+        return 2;
+    }
+    CXSession x;
+    if (!x.isOpen() || !x.canFakeInput()) {
+        std::printf("realhost_editor: no X server with XTEST at DISPLAY\n");
+        return 3;
+    }
+
+    // The host's plug-in window is titled "<track>: <plug-in> (by <maker>) [VST]"; inside it
+    // lies the window it gave to effEditOpen, and inside that the library's own window.
+    using CClock = std::chrono::steady_clock;
+    auto since = [](CClock::time_point t) {
+        return std::chrono::duration<double>(CClock::now() - t).count();
+    };
+    const auto begin = CClock::now();
+    CClock::time_point topSeen;
+    Window top = 0, editor = 0;
+    while (since(begin) < timeout) {
+        const Window seen = x.findViewableByTitleSuffix("[VST]");
+        if (seen && !top) {
+            topSeen = CClock::now();
+        }
+        top = seen;
+        if (top) {
+            editor = x.findViewableByClassPrefix(top, "Plugin");
+            if (editor || placeholder) {
+                break;
+            }
+            if (since(topSeen) > kLibraryWindowWait) {
+                std::printf("realhost_editor: FAILED: the host's plug-in window holds no window "
+                            "of the library %.0f s after it appeared\n",
+                            kLibraryWindowWait);
+                return 4;
+            }
+        }
+        pause(200);
+    }
+    const double waited = since(begin);
+    if (!top) {
+        std::printf("realhost_editor: no plug-in window of the host after %.0f s\n", waited);
+        return 3;
+    }
+    std::printf("realhost_editor: host plug-in window \"%s\" after %.1f s\n", x.nameOf(top).c_str(),
+                waited);
+    int topWidth = 0, topHeight = 0, topX = 0, topY = 0;
+    x.geometry(top, topWidth, topHeight, topX, topY);
+    std::printf("realhost_editor: host plug-in window %d x %d\n", topWidth, topHeight);
+    if (placeholder) {
+        // The library opened no window: the host's own window still takes the editor's size.
+        pause(1500);
+        if (topWidth < kEditorWidth || topHeight < kEditorHeight) {
+            fail("the host's window is smaller than the editor rectangle");
+        }
+        std::printf("expected-volume %.6f\n", startVolume);
+        if (!saveAndQuit(x)) {
+            fail("the host's main window was not found to save and quit");
+        }
+        return gFailures ? 1 : 0;
+    }
+
+    const Window parent = x.parentOf(editor);
+    int width = 0, height = 0, editorX = 0, editorY = 0;
+    int parentWidth = 0, parentHeight = 0, parentX = 0, parentY = 0;
+    x.geometry(editor, width, height, editorX, editorY);
+    x.geometry(parent, parentWidth, parentHeight, parentX, parentY);
+    std::printf("realhost_editor: library window class %s, %d x %d at (%d, %d); the host's "
+                "parent %d x %d at (%d, %d)\n",
+                x.classOf(editor).c_str(), width, height, editorX, editorY, parentWidth,
+                parentHeight, parentX, parentY);
+    if (width != kEditorWidth || height != kEditorHeight) {
+        fail("the library's window is not 851 x 311");
+    }
+    if (editorX != parentX || editorY != parentY || parentWidth < width || parentHeight < height) {
+        fail("the library's window does not fill the host's parent from its top-left corner");
+    }
+    if (editorX < topX || editorY < topY || editorX + width > topX + topWidth ||
+        editorY + height > topY + topHeight) {
+        fail("the library's window is not wholly inside the host's plug-in window");
+    }
+
+    pause(1500);
+    x.raiseAndFocus(top);
+    pause(300);
+    const CCapture before(x, editor);
+    if (before.empty()) {
+        fail("could not capture the library's window");
+        return 1;
+    }
+    before.writePortablePixmap(out + "/editor.ppm");
+    checkScreen(before, startVolume);
+
+    const double expected = dragVolume(x, editorX, editorY, startVolume);
+    std::printf("expected-volume %.6f\n", expected);
+    pause(800);
+    const CCapture after(x, editor);
+    after.writePortablePixmap(out + "/editor-after-drag.ppm");
+    const int changed = after.countChanged(before, kVolumeDialX, kVolumeDialY,
+                                           kVolumeDialX + kDialSize, kVolumeDialY + kDialSize);
+    const int changedElsewhere =
+        after.countChanged(before, 0, 0, kEditorWidth, kEditorHeight) - changed;
+    std::printf("realhost_editor: drag changed %d pixels in the Volume dial, %d elsewhere\n",
+                changed, changedElsewhere);
+    if (!handleShownAt(after, expected)) {
+        fail("", "after the drag the Volume dial's handle is not where value " +
+                     std::to_string(expected) + " puts it");
+    }
+    if (changed < 20) {
+        fail("the drag did not move the Volume dial's handle");
+    }
+
+    if (!saveAndQuit(x)) {
+        fail("the host's main window was not found to save and quit");
+    }
+    return gFailures ? 1 : 0;
+}
