@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -220,6 +221,57 @@ TEST_F(X11WindowTest, SurvivesTheParentWindowGoingFirst) {
     platform.pumpEvents();
     platform.destroyWindow(window);
     EXPECT_FALSE(platform.isConnected());
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+}
+
+// A host that opens the editor in a window of its own first (1 x 1, unmapped, at the root),
+// sizes it from the editor rectangle afterwards, then embeds it in its plug-in window, and runs
+// open, idle and close on threads other than the one that embeds.
+TEST_F(X11WindowTest, FollowsAHostThatEmbedsItsWindowAfterTheOpen) {
+    const Window hostWindow =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSync(display, False);
+    CPlatformWindow* window = nullptr;
+    std::thread([&] {
+        window = platform.createWindow(reinterpret_cast<void*>(hostWindow), 120, 80,
+                                       "Plugin0000beef", &painter);
+    }).join();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(painter.paints, 0);
+
+    XResizeWindow(display, hostWindow, 120, 86);
+    XReparentWindow(display, hostWindow, parent, 10, 20);
+    XMapWindow(display, hostWindow);
+    XSync(display, False);
+    bool painted = false;
+    CPosition where;
+    std::thread([&] {
+        painted = pumpUntil(platform, [&] { return painter.paints > 0; });
+        where = window->getScreenPosition();
+    }).join();
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(where, CPosition(30 + 10, 40 + 20));
+    EXPECT_EQ(readBack(display, Window(window->nativeHandle()), 119, 79), 0xff0000u);
+
+    std::thread([&] { platform.destroyWindow(window); }).join();
+    EXPECT_FALSE(platform.isConnected());
+    XDestroyWindow(display, hostWindow);
+    XSync(display, False);
+    EXPECT_EQ(testErrors, 0);
+}
+
+// The host destroys its window and asks for the close at once, with no idle in between.
+TEST_F(X11WindowTest, CloseRightAfterTheHostDestroyedItsWindow) {
+    CPlatformWindow* window =
+        platform.createWindow(reinterpret_cast<void*>(parent), 50, 50, "Plugin0000beef", &painter);
+    ASSERT_NE(window, nullptr);
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    platform.destroyWindow(window);
+    EXPECT_FALSE(platform.isConnected());
+    // The error our own connection met went nowhere near the host's handler.
+    EXPECT_EQ(testErrors, 0);
+    EXPECT_EQ(XSetErrorHandler(countError), countError);
     parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
 }
 
