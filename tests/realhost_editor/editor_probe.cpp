@@ -63,6 +63,8 @@ constexpr CDialPlace kDials[] = {
 constexpr int kVolumeDialX = 25;
 constexpr int kVolumeDialY = 159;
 constexpr int kDialSize = 40;
+// The Volume value text (left, top, right, bottom; right and bottom exclusive).
+constexpr int kVolumeText[4] = {19, 201, 70, 214};
 // The handle's distance from the dial's centre: radius 20 less the inset of 8.
 constexpr double kHandleRadius = 12.0;
 // The dial's sweep: the minimum at 225 degrees, the maximum 270 degrees clockwise from it.
@@ -341,16 +343,25 @@ int main(int argc, char** argv) {
     after.writePortablePixmap(out + "/editor-after-drag.ppm");
     const int changed = after.countChanged(before, kVolumeDialX, kVolumeDialY,
                                            kVolumeDialX + kDialSize, kVolumeDialY + kDialSize);
+    const int changedText =
+        after.countChanged(before, kVolumeText[0], kVolumeText[1], kVolumeText[2], kVolumeText[3]);
     const int changedElsewhere =
-        after.countChanged(before, 0, 0, kEditorWidth, kEditorHeight) - changed;
-    std::printf("realhost_editor: drag changed %d pixels in the Volume dial, %d elsewhere\n",
-                changed, changedElsewhere);
+        after.countChanged(before, 0, 0, kEditorWidth, kEditorHeight) - changed - changedText;
+    std::printf("realhost_editor: the drag changed %d pixels in the Volume dial, %d in its value "
+                "text, %d elsewhere\n",
+                changed, changedText, changedElsewhere);
     if (!handleShownAt(after, expected)) {
         fail("", "after the drag the Volume dial's handle is not where value " +
                      std::to_string(expected) + " puts it");
     }
     if (changed < 20) {
         fail("the drag did not move the Volume dial's handle");
+    }
+    if (changedText == 0) {
+        fail("the Volume value text did not change");
+    }
+    if (changedElsewhere != 0) {
+        fail("the drag changed the screen outside the Volume dial and its value text");
     }
 
     if (!saveAndQuit(x)) {
