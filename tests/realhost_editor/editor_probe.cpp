@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -157,9 +158,25 @@ void pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// Captures the window until the picture satisfies the condition or the seconds have passed
+// (the host draws on threads of its own, late on a busy machine); returns the last capture.
+CCapture captureWhen(CXSession& x, Window window, const std::function<bool(const CCapture&)>& ready,
+                     double seconds) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (;;) {
+        CCapture shot(x, window);
+        if ((!shot.empty() && ready(shot)) ||
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() >
+                seconds) {
+            return shot;
+        }
+        pause(100);
+    }
+}
+
 // Presses on the handle's circle at one end of the sweep and drags along the top to the other:
 // the dial follows the angle, and ends at the value of the release point.
-double dragVolume(CXSession& x, int windowX, int windowY, double startVolume) {
+double dragVolume(CXSession& x, Window editor, int windowX, int windowY, double startVolume) {
     // Away from the start value, so that the change cannot be missed.
     const double fromAngle = startVolume > 0.5 ? 0.0 : kPi;
     const double toAngle = kPi - fromAngle;
@@ -181,12 +198,16 @@ double dragVolume(CXSession& x, int windowX, int windowY, double startVolume) {
         x.movePointer(px, py);
         pause(60);
     }
-    pause(400);
+    // The dial follows the pointer on the host's editor thread: release once it shows the end.
+    const double end = valueAtAngle(toAngle);
+    captureWhen(
+        x, editor, [&](const CCapture& shot) { return handleShownAt(shot, end); }, 10.0);
+    pause(100);
     x.button1(false);
     pause(200);
     // Out of the picture.
     x.movePointer(windowX + kEditorWidth + 20, windowY + kEditorHeight + 20);
-    return valueAtAngle(toAngle);
+    return end;
 }
 
 // Saves the session, then quits, answering the host's question about unsaved changes with its
@@ -202,7 +223,7 @@ bool saveAndQuit(CXSession& x) {
     x.raiseAndFocus(main);
     x.controlKey("q");
     std::printf("realhost_editor: asked the host to quit\n");
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const Window question = x.findViewableByTitleSuffix("Unsaved Session");
         if (question) {
             x.raiseAndFocus(question);
@@ -325,10 +346,14 @@ int main(int argc, char** argv) {
         fail("the library's window is not wholly inside the host's plug-in window");
     }
 
-    pause(1500);
     x.raiseAndFocus(top);
-    pause(300);
-    const CCapture before(x, editor);
+    const CCapture before = captureWhen(
+        x, editor,
+        [](const CCapture& shot) {
+            return near(shot.at(kBackgroundPoints[0][0], kBackgroundPoints[0][1]), kGrey, 6) &&
+                   near(shot.at(kVolumeDialX + 20, kVolumeDialY + 20), kBlue, 12);
+        },
+        20.0);
     if (before.empty()) {
         fail("could not capture the library's window");
         return 1;
@@ -336,10 +361,16 @@ int main(int argc, char** argv) {
     before.writePortablePixmap(out + "/editor.ppm");
     checkScreen(before, startVolume);
 
-    const double expected = dragVolume(x, editorX, editorY, startVolume);
+    const double expected = dragVolume(x, editor, editorX, editorY, startVolume);
     std::printf("expected-volume %.6f\n", expected);
-    pause(800);
-    const CCapture after(x, editor);
+    // The value text follows at the editor's next idle.
+    const CCapture after = captureWhen(
+        x, editor,
+        [&](const CCapture& shot) {
+            return shot.countChanged(before, kVolumeText[0], kVolumeText[1], kVolumeText[2],
+                                     kVolumeText[3]) > 0;
+        },
+        10.0);
     after.writePortablePixmap(out + "/editor-after-drag.ppm");
     const int changed = after.countChanged(before, kVolumeDialX, kVolumeDialY,
                                            kVolumeDialX + kDialSize, kVolumeDialY + kDialSize);

@@ -142,7 +142,7 @@ if ! grep -q 'asked the host to quit' "$work/probe.log"; then
     exit 1
 fi
 quit=0
-for _ in $(seq 300); do
+for _ in $(seq 600); do
     kill -0 "$host_pid" 2>/dev/null || { quit=1; break; }
     sleep 0.1
 done
@@ -161,7 +161,7 @@ if [ "$probe_rc" != 0 ]; then
     failed=1
 fi
 if [ "$quit" != 1 ]; then
-    echo "realhost_editor: FAILED: the host did not quit within 30 s"
+    echo "realhost_editor: FAILED: the host did not quit within 60 s"
     failed=1
 elif [ "$host_rc" != 0 ]; then
     echo "realhost_editor: FAILED: the host exited with $host_rc"
