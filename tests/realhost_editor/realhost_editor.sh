@@ -80,8 +80,10 @@ fi
 # 2. The session, with the library's editor window marked open, so that the GUI opens it.
 for try in $(seq "$tries"); do
     rm -rf "$work/session"
-    env "${host_env[@]}" TALVIR_SESSION_DIR="$work/session" TALVIR_PLUGIN_ID="$uid" \
-        timeout -k 5 120 "$session_tool" "$here/session.lua" </dev/null >"$work/build.log" 2>&1
+    env "${host_env[@]}" TALVIR_PHASE=build TALVIR_SESSION_DIR="$work/session" \
+        TALVIR_PLUGIN_ID="$uid" TALVIR_RATE=48000 TALVIR_STIMULUS=0 \
+        timeout -k 5 120 "$session_tool" "$here/../realhost_render/session.lua" </dev/null \
+        >"$work/build.log" 2>&1
     grep -q '^talvir: OK build' "$work/build.log" && break
     echo "realhost_editor: session build attempt $try failed"
 done

@@ -1,6 +1,8 @@
 -- Run twice by realhost_render.sh with Ardour's Lua session tool:
 --   TALVIR_PHASE=build : Dummy backend, a session, a MIDI track with the library as its
---                        instrument and the test stimulus in front of it, parameters set, saved.
+--                        instrument and the test stimulus in front of it (none with
+--                        TALVIR_STIMULUS=0), parameters set, saved. Prints the ids of the
+--                        track and of the library's processor.
 --   TALVIR_PHASE=export: load the session, export [0, length) of the master bus to a float WAV.
 -- Building and exporting in separate processes avoids a heap corruption of Ardour 7.3 that
 -- follows adding processors and exporting in one process. The exporter is kept referenced and
@@ -47,14 +49,18 @@ local function build ()
 	track:set_strict_io (false)
 	local plugin = find_plugin (track, uid)
 	if not plugin then print ("talvir: ERROR the library is not on the track"); return false end
-	local stimulus = ARDOUR.LuaAPI.new_luaproc (Session, "Talvir Test Stimulus")
-	if stimulus:isnil () or track:add_processor_by_index (stimulus, 0, nil, true) ~= 0 then
-		print ("talvir: ERROR cannot insert the stimulus"); return false
+	if env ("TALVIR_STIMULUS", "1") ~= "0" then
+		local stimulus = ARDOUR.LuaAPI.new_luaproc (Session, "Talvir Test Stimulus")
+		if stimulus:isnil () or track:add_processor_by_index (stimulus, 0, nil, true) ~= 0 then
+			print ("talvir: ERROR cannot insert the stimulus"); return false
+		end
 	end
 	for k, v in string.gmatch (env ("TALVIR_PARAMS", ""), "(%d+)=([^,]+)") do
 		local ok = ARDOUR.LuaAPI.set_plugin_insert_param (plugin:to_insert (), tonumber (k), tonumber (v))
 		print ("talvir: parameter " .. k .. " = " .. v .. " " .. tostring (ok))
 	end
+	print ("talvir: route-id " .. track:to_stateful ():id ():to_s ())
+	print ("talvir: processor-id " .. plugin:to_stateful ():id ():to_s ())
 	Session:save_state ("")
 	return true
 end
