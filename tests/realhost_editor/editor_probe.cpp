@@ -6,8 +6,9 @@
 //   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS] [--placeholder]
 //
 // Prints "expected-volume X": the value the drag leaves the Volume parameter at. Pictures go to
-// DIR/editor.ppm and DIR/editor-after-drag.ppm. --placeholder checks only that the host sized
-// its window from the editor rectangle (for a library whose editor opens no window).
+// DIR/editor.ppm, DIR/editor-after-drag.ppm and DIR/host-window.ppm (the host's whole plug-in
+// window). --placeholder checks only that the host sized its window from the editor rectangle
+// (for a library whose editor opens no window).
 // Exit 0 passed, 1 a check failed, 2 bad usage, 3 the host's plug-in window did not appear (a
 // host that did not start properly), 4 the host's window appeared but the library put no window
 // into it.
@@ -359,6 +360,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     before.writePortablePixmap(out + "/editor.ppm");
+    // The whole plug-in window of the host as well, with the host's own bar above the editor.
+    CCapture(x, top).writePortablePixmap(out + "/host-window.ppm");
     checkScreen(before, startVolume);
 
     const double expected = dragVolume(x, editor, editorX, editorY, startVolume);

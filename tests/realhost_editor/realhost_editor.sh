@@ -155,7 +155,7 @@ if [ "$quit" = 1 ]; then
 fi
 host_pid=""
 stop_host
-for shot in editor editor-after-drag; do
+for shot in editor editor-after-drag host-window; do
     [ -f "$work/$shot.ppm" ] && python3 "$here/session_file.py" png "$work/$shot.ppm" "$work/$shot.png"
 done
 failed=0
