@@ -3,12 +3,11 @@
 // size and the screen it shows, drags the "Volume" dial with synthetic mouse events, checks that
 // the dial's handle moved, then saves the host's session and quits the host.
 //
-//   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS] [--placeholder]
+//   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS]
 //
 // Prints "expected-volume X": the value the drag leaves the Volume parameter at. Pictures go to
 // DIR/editor.ppm, DIR/editor-after-drag.ppm and DIR/host-window.ppm (the host's whole plug-in
-// window). --placeholder checks only that the host sized its window from the editor rectangle
-// (for a library whose editor opens no window).
+// window).
 // Exit 0 passed, 1 a check failed, 2 bad usage, 3 the host's plug-in window did not appear (a
 // host that did not start properly), 4 the host's window appeared but the library put no window
 // into it.
@@ -240,60 +239,34 @@ bool saveAndQuit(CXSession& x) {
     return true;
 }
 
-} // namespace
+// The host's windows for the library's editor.
+struct CHostWindows {
+    // The host's plug-in window, titled "<track>: <plug-in> (by <maker>) [VST]".
+    Window top = 0;
+    // The library's own window, inside the window the host gave to effEditOpen.
+    Window editor = 0;
+};
 
-int main(int argc, char** argv) {
-    std::string out = ".";
-    double startVolume = -1.0;
-    double timeout = 90.0;
-    bool placeholder = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) {
-            out = argv[++i];
-        } else if (arg == "--start-volume" && i + 1 < argc) {
-            startVolume = std::atof(argv[++i]);
-        } else if (arg == "--timeout" && i + 1 < argc) {
-            timeout = std::atof(argv[++i]);
-        } else if (arg == "--placeholder") {
-            placeholder = true;
-        } else {
-            std::fprintf(stderr,
-                         "usage: %s --out DIR --start-volume V [--timeout S] "
-                         "[--placeholder]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-    if (startVolume < 0.0 || startVolume > 1.0) {
-        std::fprintf(stderr, "realhost_editor: --start-volume needs a value in 0..1\n");
-        return 2;
-    }
-    CXSession x;
-    if (!x.isOpen() || !x.canFakeInput()) {
-        std::printf("realhost_editor: no X server with XTEST at DISPLAY\n");
-        return 3;
-    }
-
-    // The host's plug-in window is titled "<track>: <plug-in> (by <maker>) [VST]"; inside it
-    // lies the window it gave to effEditOpen, and inside that the library's own window.
+// Waits for the host's plug-in window and the library's window in it. Exit codes as main's.
+int findWindows(CXSession& x, double timeout, CHostWindows& found) {
     using CClock = std::chrono::steady_clock;
     auto since = [](CClock::time_point t) {
         return std::chrono::duration<double>(CClock::now() - t).count();
     };
     const auto begin = CClock::now();
     CClock::time_point topSeen;
-    Window top = 0, editor = 0;
     while (since(begin) < timeout) {
-        const Window seen = x.findViewableByTitleSuffix("[VST]");
-        if (seen && !top) {
+        const Window top = x.findViewableByTitleSuffix("[VST]");
+        if (top && !found.top) {
             topSeen = CClock::now();
         }
-        top = seen;
+        found.top = top;
         if (top) {
-            editor = x.findViewableByClassPrefix(top, "Plugin");
-            if (editor || placeholder) {
-                break;
+            found.editor = x.findViewableByClassPrefix(top, "Plugin");
+            if (found.editor) {
+                std::printf("realhost_editor: host plug-in window \"%s\" after %.1f s\n",
+                            x.nameOf(top).c_str(), since(begin));
+                return 0;
             }
             if (since(topSeen) > kLibraryWindowWait) {
                 std::printf("realhost_editor: FAILED: the host's plug-in window holds no window "
@@ -304,38 +277,24 @@ int main(int argc, char** argv) {
         }
         pause(200);
     }
-    const double waited = since(begin);
-    if (!top) {
-        std::printf("realhost_editor: no plug-in window of the host after %.0f s\n", waited);
-        return 3;
-    }
-    std::printf("realhost_editor: host plug-in window \"%s\" after %.1f s\n", x.nameOf(top).c_str(),
-                waited);
-    int topWidth = 0, topHeight = 0, topX = 0, topY = 0;
-    x.geometry(top, topWidth, topHeight, topX, topY);
-    std::printf("realhost_editor: host plug-in window %d x %d\n", topWidth, topHeight);
-    if (placeholder) {
-        // The library opened no window: the host's own window still takes the editor's size.
-        pause(1500);
-        if (topWidth < kEditorWidth || topHeight < kEditorHeight) {
-            fail("the host's window is smaller than the editor rectangle");
-        }
-        std::printf("expected-volume %.6f\n", startVolume);
-        if (!saveAndQuit(x)) {
-            fail("the host's main window was not found to save and quit");
-        }
-        return gFailures ? 1 : 0;
-    }
+    std::printf("realhost_editor: no plug-in window of the host after %.0f s\n", timeout);
+    return 3;
+}
 
-    const Window parent = x.parentOf(editor);
-    int width = 0, height = 0, editorX = 0, editorY = 0;
+// The library's window is the editor's size and fills the host's window from its top-left
+// corner; the host's plug-in window shows all of it. Gives the editor's top-left corner on the
+// screen.
+void checkGeometry(CXSession& x, const CHostWindows& windows, int& editorX, int& editorY) {
+    int width = 0, height = 0;
     int parentWidth = 0, parentHeight = 0, parentX = 0, parentY = 0;
-    x.geometry(editor, width, height, editorX, editorY);
-    x.geometry(parent, parentWidth, parentHeight, parentX, parentY);
+    int topWidth = 0, topHeight = 0, topX = 0, topY = 0;
+    x.geometry(windows.editor, width, height, editorX, editorY);
+    x.geometry(x.parentOf(windows.editor), parentWidth, parentHeight, parentX, parentY);
+    x.geometry(windows.top, topWidth, topHeight, topX, topY);
     std::printf("realhost_editor: library window class %s, %d x %d at (%d, %d); the host's "
-                "parent %d x %d at (%d, %d)\n",
-                x.classOf(editor).c_str(), width, height, editorX, editorY, parentWidth,
-                parentHeight, parentX, parentY);
+                "parent %d x %d at (%d, %d); the host's plug-in window %d x %d\n",
+                x.classOf(windows.editor).c_str(), width, height, editorX, editorY, parentWidth,
+                parentHeight, parentX, parentY, topWidth, topHeight);
     if (width != kEditorWidth || height != kEditorHeight) {
         fail("the library's window is not 851 x 311");
     }
@@ -346,35 +305,10 @@ int main(int argc, char** argv) {
         editorY + height > topY + topHeight) {
         fail("the library's window is not wholly inside the host's plug-in window");
     }
+}
 
-    x.raiseAndFocus(top);
-    const CCapture before = captureWhen(
-        x, editor,
-        [](const CCapture& shot) {
-            return near(shot.at(kBackgroundPoints[0][0], kBackgroundPoints[0][1]), kGrey, 6) &&
-                   near(shot.at(kVolumeDialX + 20, kVolumeDialY + 20), kBlue, 12);
-        },
-        20.0);
-    if (before.empty()) {
-        fail("could not capture the library's window");
-        return 1;
-    }
-    before.writePortablePixmap(out + "/editor.ppm");
-    // The whole plug-in window of the host as well, with the host's own bar above the editor.
-    CCapture(x, top).writePortablePixmap(out + "/host-window.ppm");
-    checkScreen(before, startVolume);
-
-    const double expected = dragVolume(x, editor, editorX, editorY, startVolume);
-    std::printf("expected-volume %.6f\n", expected);
-    // The value text follows at the editor's next idle.
-    const CCapture after = captureWhen(
-        x, editor,
-        [&](const CCapture& shot) {
-            return shot.countChanged(before, kVolumeText[0], kVolumeText[1], kVolumeText[2],
-                                     kVolumeText[3]) > 0;
-        },
-        10.0);
-    after.writePortablePixmap(out + "/editor-after-drag.ppm");
+// The drag changes the Volume dial and its value text, nothing else.
+void checkDragResult(const CCapture& before, const CCapture& after, double expected) {
     const int changed = after.countChanged(before, kVolumeDialX, kVolumeDialY,
                                            kVolumeDialX + kDialSize, kVolumeDialY + kDialSize);
     const int changedText =
@@ -397,6 +331,73 @@ int main(int argc, char** argv) {
     if (changedElsewhere != 0) {
         fail("the drag changed the screen outside the Volume dial and its value text");
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string out = ".";
+    double startVolume = -1.0;
+    double timeout = 90.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg == "--start-volume" && i + 1 < argc) {
+            startVolume = std::atof(argv[++i]);
+        } else if (arg == "--timeout" && i + 1 < argc) {
+            timeout = std::atof(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s --out DIR --start-volume V [--timeout S]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (startVolume < 0.0 || startVolume > 1.0) {
+        std::fprintf(stderr, "realhost_editor: --start-volume needs a value in 0..1\n");
+        return 2;
+    }
+    CXSession x;
+    if (!x.isOpen() || !x.canFakeInput()) {
+        std::printf("realhost_editor: no X server with XTEST at DISPLAY\n");
+        return 3;
+    }
+    CHostWindows windows;
+    if (const int result = findWindows(x, timeout, windows)) {
+        return result;
+    }
+    int editorX = 0, editorY = 0;
+    checkGeometry(x, windows, editorX, editorY);
+
+    // The screen as the editor first paints it.
+    x.raiseAndFocus(windows.top);
+    const CCapture before = captureWhen(
+        x, windows.editor,
+        [](const CCapture& shot) {
+            return near(shot.at(kBackgroundPoints[0][0], kBackgroundPoints[0][1]), kGrey, 6) &&
+                   near(shot.at(kVolumeDialX + 20, kVolumeDialY + 20), kBlue, 12);
+        },
+        20.0);
+    if (before.empty()) {
+        fail("could not capture the library's window");
+        return 1;
+    }
+    before.writePortablePixmap(out + "/editor.ppm");
+    // The whole plug-in window of the host as well, with the host's own bar above the editor.
+    CCapture(x, windows.top).writePortablePixmap(out + "/host-window.ppm");
+    checkScreen(before, startVolume);
+
+    const double expected = dragVolume(x, windows.editor, editorX, editorY, startVolume);
+    std::printf("expected-volume %.6f\n", expected);
+    // The value text follows at the editor's next idle.
+    const CCapture after = captureWhen(
+        x, windows.editor,
+        [&](const CCapture& shot) {
+            return shot.countChanged(before, kVolumeText[0], kVolumeText[1], kVolumeText[2],
+                                     kVolumeText[3]) > 0;
+        },
+        10.0);
+    after.writePortablePixmap(out + "/editor-after-drag.ppm");
+    checkDragResult(before, after, expected);
 
     if (!saveAndQuit(x)) {
         fail("the host's main window was not found to save and quit");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# realhost_editor.sh PLUGIN.so PROBE [--keep DIR] [--placeholder]
+# realhost_editor.sh PLUGIN.so PROBE [--keep DIR]
 # Ardour's full GUI (Debian package "ardour") under a private Xvfb, on its Dummy backend, loads
 # a session in which the library is a MIDI track's instrument and its own editor window is
 # marked open. PROBE checks the window the library creates inside the host's window, drags the
@@ -8,16 +8,14 @@
 # Exit 0 passed, 1 failed, 77 Ardour is not installed.
 set -u
 keep=""
-placeholder=()
 args=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --keep) keep="$2"; shift 2 ;;
-    --placeholder) placeholder=(--placeholder); shift ;;
     *) args+=("$1"); shift ;;
     esac
 done
-[ ${#args[@]} -eq 2 ] || { echo "usage: $0 PLUGIN.so PROBE [--keep DIR] [--placeholder]" >&2; exit 2; }
+[ ${#args[@]} -eq 2 ] || { echo "usage: $0 PLUGIN.so PROBE [--keep DIR]" >&2; exit 2; }
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 plugin="$(readlink -f "${args[0]}")"
 probe="$(readlink -f "${args[1]}")"
@@ -122,7 +120,7 @@ for try in $(seq "$tries"); do
     env "${host_env[@]}" "$gui" --no-splash --no-announcements "$session" </dev/null \
         >"$work/host.log" 2>&1 &
     host_pid=$!
-    "$probe" --out "$work" --start-volume "$start" "${placeholder[@]}" | tee "$work/probe.log"
+    "$probe" --out "$work" --start-volume "$start" | tee "$work/probe.log"
     probe_rc=${PIPESTATUS[0]}
     if [ "$probe_rc" != 3 ]; then
         host_up=1
