@@ -52,9 +52,15 @@ stop_host() {
     fi
     xvfb_pid=""
 }
+passed=0
+# The work directory (session, logs, pictures) stays when the test fails.
 cleanup() {
     stop_host
-    [ -z "$keep" ] && rm -rf "$work"
+    if [ -z "$keep" ] && [ "$passed" = 1 ]; then
+        rm -rf "$work"
+    elif [ -z "$keep" ]; then
+        echo "realhost_editor: work directory kept: $work"
+    fi
 }
 trap cleanup EXIT
 mkdir -p "$work/plugins" "$work/cache" "$work/data" "$work/config/ardour7"
@@ -191,4 +197,5 @@ if [ "$failed" != 0 ]; then
     show_host_log
     exit 1
 fi
+passed=1
 echo "realhost_editor: OK"
