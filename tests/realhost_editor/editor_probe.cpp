@@ -1,7 +1,8 @@
 // realhost_editor_probe: run against a host that has Talvir's editor window open on the X server
 // named by DISPLAY. Finds the window the library created inside the host's window, checks its
-// size and the screen it shows, drags the "Volume" dial with synthetic mouse events, checks that
-// the dial's handle moved, then saves the host's session and quits the host.
+// size and the screen it shows, opens and closes the menu over the artwork, drags the "Volume"
+// dial with synthetic mouse events, checks that the dial's handle moved, then saves the host's
+// session and quits the host.
 //
 //   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS]
 //
@@ -13,6 +14,7 @@
 // into it.
 #include "tests/realhost_editor/x_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -190,7 +192,7 @@ double dragVolume(CXSession& x, Window editor, int windowX, int windowY, double 
     at(fromAngle, px, py);
     x.movePointer(px, py);
     pause(200);
-    x.button1(true);
+    x.button(1, true);
     pause(150);
     constexpr int kSteps = 12;
     for (int i = 1; i <= kSteps; ++i) {
@@ -203,11 +205,54 @@ double dragVolume(CXSession& x, Window editor, int windowX, int windowY, double 
     captureWhen(
         x, editor, [&](const CCapture& shot) { return handleShownAt(shot, end); }, 10.0);
     pause(100);
-    x.button1(false);
+    x.button(1, false);
     pause(200);
     // Out of the picture.
     x.movePointer(windowX + kEditorWidth + 20, windowY + kEditorHeight + 20);
     return end;
+}
+
+// The first toplevel viewable now that was not in the list, waiting up to the seconds.
+Window newToplevel(CXSession& x, const std::vector<Window>& known, double seconds) {
+    for (int i = 0; i < int(seconds * 10); ++i) {
+        for (Window window : x.viewableToplevels()) {
+            if (std::find(known.begin(), known.end(), window) == known.end()) {
+                return window;
+            }
+        }
+        pause(100);
+    }
+    return 0;
+}
+
+// A right click on the artwork opens the editor's menu at the pointer, Escape closes it again.
+void checkMenu(CXSession& x, int editorX, int editorY) {
+    const std::vector<Window> known = x.viewableToplevels();
+    const int pointerX = editorX + 60, pointerY = editorY + 60;
+    x.movePointer(pointerX, pointerY);
+    pause(200);
+    x.button(3, true);
+    pause(100);
+    x.button(3, false);
+    const Window menu = newToplevel(x, known, 10.0);
+    if (!menu) {
+        fail("a right click on the artwork opened no menu");
+        return;
+    }
+    int width = 0, height = 0, menuX = 0, menuY = 0;
+    x.geometry(menu, width, height, menuX, menuY);
+    std::printf("realhost_editor: the menu opened, %d x %d at (%d, %d)\n", width, height, menuX,
+                menuY);
+    if (menuX != pointerX || menuY != pointerY) {
+        fail("the menu did not open at the pointer");
+    }
+    x.key("Escape");
+    for (int i = 0; i < 100 && x.isViewable(menu); ++i) {
+        pause(100);
+    }
+    if (x.isViewable(menu)) {
+        fail("Escape did not close the menu");
+    }
 }
 
 // Saves the session, then quits, answering the host's question about unsaved changes with its
@@ -386,6 +431,7 @@ int main(int argc, char** argv) {
     CCapture(x, windows.top).writePortablePixmap(out + "/host-window.ppm");
     checkScreen(before, startVolume);
 
+    checkMenu(x, editorX, editorY);
     const double expected = dragVolume(x, windows.editor, editorX, editorY, startVolume);
     std::printf("expected-volume %.6f\n", expected);
     // The value text follows at the editor's next idle.

@@ -104,6 +104,16 @@ std::vector<Window> CXSession::childrenOf(Window window) {
     return result;
 }
 
+std::vector<Window> CXSession::viewableToplevels() {
+    std::vector<Window> result;
+    for (Window window : childrenOf(DefaultRootWindow(display))) {
+        if (isViewable(window)) {
+            result.push_back(window);
+        }
+    }
+    return result;
+}
+
 Window CXSession::findViewableByTitleSuffix(const std::string& suffix) {
     std::vector<Window> pending{DefaultRootWindow(display)};
     while (!pending.empty()) {
@@ -160,8 +170,8 @@ void CXSession::movePointer(int rootX, int rootY) {
     XSync(display, False);
 }
 
-void CXSession::button1(bool down) {
-    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+void CXSession::button(unsigned number, bool down) {
+    XTestFakeButtonEvent(display, number, down ? True : False, CurrentTime);
     XSync(display, False);
 }
 

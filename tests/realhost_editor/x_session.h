@@ -27,6 +27,8 @@ public:
     bool isViewable(Window window);
     Window parentOf(Window window);
     std::vector<Window> childrenOf(Window window);
+    // The viewable children of the root window (the toplevels, menus included).
+    std::vector<Window> viewableToplevels();
     // Every viewable window below the root (depth first) whose title ends with the suffix.
     Window findViewableByTitleSuffix(const std::string& suffix);
     // The first viewable window inside the ancestor whose class starts with the prefix.
@@ -37,9 +39,9 @@ public:
     // Raises a toplevel and gives it the keyboard focus (there is no window manager).
     void raiseAndFocus(Window window);
 
-    // Pointer moves, button 1 and key presses, in root coordinates.
+    // Pointer moves (root coordinates), button presses and releases (1 left, 3 right), keys.
     void movePointer(int rootX, int rootY);
-    void button1(bool down);
+    void button(unsigned number, bool down);
     // A key with Control held, for example 's' or 'q'.
     void controlKey(const char* keysym);
     void key(const char* keysym);
