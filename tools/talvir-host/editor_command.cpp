@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/vendor_requests.h"
 #include "tools/talvir-host/editor_window.h"
 #include "tools/talvir-host/plugin_host.h"
 #include "tools/talvir-host/png_file.h"
@@ -106,6 +107,20 @@ void printChange(CPluginHost& host, const SHostRequest& request) {
     std::fflush(stdout);
 }
 
+// Prints the instrument's tuning name when it differs from the one printed last (our own
+// vendor request; other plug-ins answer nothing and print nothing).
+void printTuningIfChanged(CPluginHost& host, std::string& last) {
+    std::vector<char> text(kTuningTextSize + 1, 0);
+    if (host.dispatch(effVendorSpecific, kTuningNameRequest, 0, text.data()) != 1) {
+        return;
+    }
+    if (last != text.data()) {
+        last = text.data();
+        std::printf("tuning: %s\n", last.c_str());
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int runEditorCommand(int argc, char** argv) {
@@ -159,12 +174,15 @@ int runEditorCommand(int argc, char** argv) {
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window->parentHandle())));
     std::fflush(stdout);
 
+    std::string tuning;
+    printTuningIfChanged(host, tuning);
     int result = 0;
     const auto start = std::chrono::steady_clock::now();
     const auto shotTime = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(options.after));
     while (!gInterrupted && !window->closeRequested()) {
         host.dispatch(effEditIdle);
+        printTuningIfChanged(host, tuning);
         if (!options.screenshot.empty() && std::chrono::steady_clock::now() >= shotTime) {
             std::vector<uint8_t> rgb;
             std::string error;
