@@ -11,6 +11,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,10 +47,11 @@ protected:
     }
 
     // Starts talvir-host editor and waits until the window shows the editor.
-    void startHost(const std::vector<std::string>& extra = {}) {
+    void startHost(const std::vector<std::string>& extra = {},
+                   const std::vector<std::string>& environment = {}) {
         std::vector<std::string> args{TALVIR_HOST_TOOL, "editor", TALVIR_PLUGIN_LIBRARY};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(host.start(args));
+        ASSERT_TRUE(host.start(args, environment));
         std::string line;
         ASSERT_TRUE(host.waitForPrefix("editor open:", 20000, &line));
         unsigned long id = 0;
@@ -94,6 +98,66 @@ protected:
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XSync(display, False);
         pause(60);
+    }
+
+    // Mapped override-redirect windows (popup menus), bottom to top.
+    std::vector<CRectangle> popups() {
+        std::vector<CRectangle> seen;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            return seen;
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
+                a.map_state == IsViewable) {
+                seen.push_back(CRectangle{a.x, a.y, a.x + a.width, a.y + a.height});
+            }
+        }
+        if (children) {
+            XFree(children);
+        }
+        return seen;
+    }
+    bool waitForPopups(size_t count) {
+        for (int i = 0; i < 300; ++i) {
+            if (popups().size() == count) {
+                return true;
+            }
+            pause(10);
+        }
+        return false;
+    }
+    // The rows of text in a screen rectangle, read back from its pixels: each band of rows with
+    // dark ink, as (first row, ink pixel count).
+    std::vector<std::pair<int, int>> textBands(const CRectangle& area) {
+        std::vector<std::pair<int, int>> bands;
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), area.left, area.top,
+                      unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+        if (!image) {
+            return bands;
+        }
+        bool inBand = false;
+        for (int y = 0; y < area.height(); ++y) {
+            int ink = 0;
+            for (int x = 4; x < area.width() - 4; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const int brightest =
+                    std::max(int((p >> 16) & 0xff), std::max(int((p >> 8) & 0xff), int(p & 0xff)));
+                ink += brightest < 100;
+            }
+            if (ink > 0 && !inBand) {
+                bands.push_back({y, 0});
+            }
+            if (ink > 0) {
+                bands.back().second += ink;
+            }
+            inBand = ink > 0;
+        }
+        XDestroyImage(image);
+        return bands;
     }
 
     // The parameter-change lines printed since line first.
@@ -206,6 +270,92 @@ TEST_F(EditorOnX11, HostRefusesBadArgumentsWithoutHanging) {
         ASSERT_TRUE(bad.start(c.args));
         EXPECT_EQ(bad.wait(20000), c.exitCode) << c.args.back();
     }
+}
+
+// The hidden menu through the real popup. The desktop's dialog programs are stood in for by a
+// "zenity" of the test's own, first on the host's PATH: it answers the file dialog with a
+// tuning file and writes the About box's arguments to a file.
+TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
+    const std::string dir = std::string(TALVIR_TEST_OUTPUT_DIR) + "/fake-desktop";
+    const std::string boxes = dir + "/boxes.txt";
+    const std::string tuning =
+        std::string(TALVIR_SOURCE_DIR) + "/tests/tuning/data/vaz2001_12EDO.tun";
+    mkdir(dir.c_str(), 0755);
+    std::remove(boxes.c_str());
+    {
+        FILE* script = std::fopen((dir + "/zenity").c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fprintf(script,
+                     "#!/bin/sh\n"
+                     "for a in \"$@\"; do\n"
+                     "  case \"$a\" in\n"
+                     "    --file-selection) echo '%s'; exit 0;;\n"
+                     "    --info) echo \"$@\" >> '%s'; exit 0;;\n"
+                     "  esac\n"
+                     "done\n"
+                     "exit 1\n",
+                     tuning.c_str(), boxes.c_str());
+        std::fclose(script);
+        chmod((dir + "/zenity").c_str(), 0755);
+    }
+    const char* path = std::getenv("PATH");
+    startHost({}, {"PATH=" + dir + ":" + (path ? path : "/usr/bin:/bin")});
+    ASSERT_TRUE(host.waitForPrefix("tuning: standard", 1000));
+    const size_t first = host.lineCount();
+
+    // A left click on the artwork opens nothing.
+    click(60, 70);
+    pause(200);
+    EXPECT_TRUE(popups().empty());
+
+    // A right click opens the popup at the pointer with two entries; Escape closes it.
+    click(60, 70, 3);
+    ASSERT_TRUE(waitForPopups(1));
+    const CRectangle popup = popups()[0];
+    EXPECT_EQ(popup.left, 60);
+    EXPECT_EQ(popup.top, 70);
+    const std::vector<std::pair<int, int>> before = textBands(popup);
+    ASSERT_EQ(before.size(), 2u);
+    key(XK_Escape);
+    ASSERT_TRUE(waitForPopups(0));
+    host.drain(200);
+    EXPECT_TRUE(changesFrom(first).empty());
+
+    // "About Talvir": the desktop's message box, with the product and version.
+    click(60, 70, 3);
+    ASSERT_TRUE(waitForPopups(1));
+    click(popup.left + 20, popup.top + before[0].first + 3);
+    ASSERT_TRUE(waitForPopups(0));
+    for (int i = 0; i < 100; ++i) {
+        FILE* file = std::fopen(boxes.c_str(), "r");
+        if (file) {
+            char line[512] = {};
+            EXPECT_NE(std::fgets(line, sizeof line, file), nullptr);
+            std::fclose(file);
+            EXPECT_NE(std::strstr(line, "Talvir Comb Filter v0.6"), nullptr) << line;
+            break;
+        }
+        ASSERT_LT(i, 99) << "no About box";
+        pause(20);
+    }
+
+    // The tuning entry: the file dialog answers, the instrument loads the file.
+    click(60, 70, 3);
+    ASSERT_TRUE(waitForPopups(1));
+    click(popup.left + 20, popup.top + before[1].first + 3);
+    std::string line;
+    ASSERT_TRUE(host.waitForPrefix("tuning: ", 10000, &line));
+    EXPECT_NE(line, "tuning: standard");
+    EXPECT_TRUE(changesFrom(first).empty()); // a tuning is no automated parameter
+
+    // The entry now names the loaded tuning: its text reads back differently.
+    click(60, 70, 3);
+    ASSERT_TRUE(waitForPopups(1));
+    const std::vector<std::pair<int, int>> after = textBands(popups()[0]);
+    key(XK_Escape);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].second, before[0].second);
+    EXPECT_NE(after[1].second, before[1].second);
 }
 
 // In-process on the same server: the editor in a real parent window, and bad parents.

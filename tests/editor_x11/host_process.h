@@ -20,7 +20,9 @@ public:
     CHostProcess(const CHostProcess&) = delete;
     CHostProcess& operator=(const CHostProcess&) = delete;
 
-    bool start(const std::vector<std::string>& args) {
+    // environment: NAME=VALUE settings added to the child's environment.
+    bool start(const std::vector<std::string>& args,
+               const std::vector<std::string>& environment = {}) {
         int fds[2];
         if (pipe(fds) != 0) {
             return false;
@@ -34,6 +36,13 @@ public:
             // The leak checker trips over the loaded library's thread-local block at exit
             // (a sanitizer fault, not a leak): leaks are checked in-process elsewhere.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            for (const std::string& setting : environment) {
+                const size_t equals = setting.find('=');
+                if (equals != std::string::npos) {
+                    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(),
+                           1);
+                }
+            }
             std::vector<char*> argv;
             for (const std::string& arg : args) {
                 argv.push_back(const_cast<char*>(arg.c_str()));
