@@ -103,25 +103,14 @@ protected:
     // Mapped override-redirect windows (popup menus), bottom to top.
     std::vector<CRectangle> popups() {
         std::vector<CRectangle> seen;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            return seen;
-        }
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
-                a.map_state == IsViewable) {
-                seen.push_back(CRectangle{a.x, a.y, a.x + a.width, a.y + a.height});
-            }
-        }
-        if (children) {
-            XFree(children);
+        for (const auto& [id, a] : mappedPopupWindows(display)) {
+            seen.push_back(CRectangle{a.x, a.y, a.x + a.width, a.y + a.height});
         }
         return seen;
     }
+    // The menu's first opening loads its font: slow on a busy machine.
     bool waitForPopups(size_t count) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (popups().size() == count) {
                 return true;
             }

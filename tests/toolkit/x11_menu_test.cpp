@@ -75,20 +75,8 @@ public:
     // Mapped override-redirect windows, bottom to top.
     std::vector<CSeenPopup> popups() {
         std::vector<CSeenPopup> seen;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            return seen;
-        }
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
-                a.map_state == IsViewable) {
-                seen.push_back({children[i], CRectangle(a.x, a.y, a.x + a.width, a.y + a.height)});
-            }
-        }
-        if (children) {
-            XFree(children);
+        for (const auto& [id, a] : mappedPopupWindows(display)) {
+            seen.push_back({id, CRectangle(a.x, a.y, a.x + a.width, a.y + a.height)});
         }
         return seen;
     }

@@ -11,6 +11,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 // A private X server for one test: Xvfb on a free display number, which it reports through a
 // pipe once it accepts connections. DISPLAY points at it while it runs.
@@ -82,6 +84,28 @@ private:
     pid_t pid = -1;
     std::string name;
 };
+
+// The mapped override-redirect windows (popup menus) on the display's root, bottom to top,
+// with their attributes.
+inline std::vector<std::pair<Window, XWindowAttributes>> mappedPopupWindows(Display* display) {
+    std::vector<std::pair<Window, XWindowAttributes>> seen;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return seen;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
+            a.map_state == IsViewable) {
+            seen.emplace_back(children[i], a);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return seen;
+}
 
 // Writes an image read back from the server as a binary portable pixmap.
 inline void writePortablePixmap(XImage* image, const char* path) {
