@@ -23,7 +23,7 @@ bool CTunLineReader::open(const char* path) {
     if (path == nullptr || fd >= 0) {
         return false;
     }
-    fd = openRegularFile(path);
+    fd = openRegularFile(path, kMaxFileSize);
     return fd >= 0;
 }
 
@@ -34,6 +34,12 @@ bool CTunLineReader::fill() {
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof(buffer));
         if (got > 0) {
+            // A file that grows past the limit while it is read fails like an unreadable one.
+            bytesRead += got;
+            if (bytesRead > kMaxFileSize) {
+                readFailed = true;
+                return false;
+            }
             bufferPos = 0;
             bufferEnd = static_cast<std::size_t>(got);
             return true;

@@ -7,6 +7,9 @@
 class CTunLineReader {
 public:
     static constexpr int kMaxLineLength = 509;
+    // Real tuning files are a few kilobytes: a larger file is refused, so that reading one
+    // never stalls the caller (a program change on the host's thread).
+    static constexpr long long kMaxFileSize = 1024 * 1024;
 
     enum EResult { kLine, kLineTooLong, kEndOfFile, kReadError };
 
@@ -15,8 +18,8 @@ public:
     CTunLineReader(const CTunLineReader&) = delete;
     CTunLineReader& operator=(const CTunLineReader&) = delete;
 
-    // Opens a regular file for reading; false for anything else (missing, unreadable,
-    // a directory, a device or a pipe).
+    // Opens a regular file of at most kMaxFileSize bytes for reading; false for anything else
+    // (missing, unreadable, too large, a directory, a device or a pipe).
     bool open(const char* path);
     // Reads the next non-empty line into line()/length(). kLineTooLong as soon as a line
     // reaches kMaxLineLength + 1 characters.
@@ -34,6 +37,7 @@ private:
     std::size_t bufferEnd = 0;
     std::size_t bufferPos = 0;
     bool readFailed = false;
+    long long bytesRead = 0;
     char lineText[kMaxLineLength + 1] = {};
     int lineLength = 0;
 };

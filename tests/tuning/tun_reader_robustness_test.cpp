@@ -1,9 +1,11 @@
 #include "tests/tuning/test_support.h"
+#include "tuning/tun_line_reader.h"
 #include "tuning/tuning_map.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 struct SHostileValue {
@@ -69,23 +71,38 @@ TEST_F(CTunReaderLarge, RepeatedHugePeriodStaysFinite) {
     }
 }
 
-// Many megabytes stream through with the last value winning; line numbers keep counting.
-TEST_F(CTunReaderLarge, HugeFileIsStreamed) {
+// A file up to the size limit streams through with the last value winning and line numbers
+// counting; one byte more, or a file of gigabytes, is refused at once as unopenable.
+TEST_F(CTunReaderLarge, FilesUpToTheLimitAreReadLargerOnesAreRefused) {
     const std::string path = dir + "/huge.tun";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("[exact tuning]\nnote 127=12700\n", file);
+    const std::string head = "[exact tuning]\nnote 127=12700\n";
     const std::string chunk = "; filler line of a large file\r\nnote 5=512.5\r\n";
-    const int kChunks = 200000;
-    for (int i = 0; i < kChunks; ++i) {
-        std::fwrite(chunk.data(), 1, chunk.size(), file);
+    const std::string tail = "note 5=499.25\nbroken\n";
+    const long long limit = CTunLineReader::kMaxFileSize;
+    const long long chunks =
+        (limit - static_cast<long long>(head.size() + tail.size())) / chunk.size();
+    std::string text = head;
+    for (long long i = 0; i < chunks; ++i) {
+        text += chunk;
     }
-    std::fputs("note 5=499.25\nbroken\n", file);
-    std::fclose(file);
+    text += tail;
+    text += std::string(static_cast<size_t>(limit) - text.size(), '\n');
+    ASSERT_EQ(static_cast<long long>(text.size()), limit);
+    writeFile("huge.tun", text);
 
     CTuningMap map;
     EXPECT_FALSE(map.loadFile(path.c_str()));
     EXPECT_EQ(std::string(map.getMessage()),
-              "Syntax error: '=' missing! (line " + std::to_string(2 * kChunks + 4) + ")");
+              "Syntax error: '=' missing! (line " + std::to_string(2 * chunks + 4) + ")");
     EXPECT_DOUBLE_EQ(map.cents[5], 499.25);
+
+    const std::string opening = "Error opening the file  '" + path + "'";
+    writeFile("huge.tun", text + "\n");
+    EXPECT_FALSE(map.loadFile(path.c_str()));
+    EXPECT_EQ(std::string(map.getMessage()), opening);
+    EXPECT_DOUBLE_EQ(map.cents[5], 500.0);
+
+    ASSERT_EQ(truncate(path.c_str(), 2LL << 30), 0); // sparse: takes no room on disk
+    EXPECT_FALSE(map.loadFile(path.c_str()));
+    EXPECT_EQ(std::string(map.getMessage()), opening);
 }
