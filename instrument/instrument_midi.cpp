@@ -23,8 +23,11 @@ int32_t CInstrument::processEvents(VstEvents* events) {
         return 1;
     }
     const int32_t count = events->numEvents;
+    // The record declares room for two entries but carries numEvents of them: read them
+    // through a pointer to the first.
+    VstEvent* const* list = &events->events[0];
     for (int32_t i = 0; i < count; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType) {
             continue;
         }
