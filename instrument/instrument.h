@@ -74,6 +74,8 @@ public:
     virtual double* getBodyTable(bool second);
     // One frame of the voice mix, before the output gain.
     void renderSample(float inA, float inB, float& left, float& right);
+    // Quenches every voice whose signal memory holds an infinity or a NaN.
+    void quenchBrokenVoices();
 
     CTuningMap tuningMap;
     CRelaxed<float> paramValues[kNumParams];
@@ -107,6 +109,9 @@ public:
     int32_t sampleCounter = 0;
     int32_t nextVoice = 0;
     CRelaxed<float> quantizeNoiseScale;
+    // Set by program changes and chunk loads: the next processing call quenches every voice
+    // whose signal memory holds a non-finite value before it renders.
+    CRelaxed<bool> voiceCheckPending{false};
 
 protected:
     // The current program record, or null without programs.

@@ -26,6 +26,8 @@ void CInstrument::setProgram(int32_t program) {
         setParameter(index, programs[program].values[index]);
     }
     setParameter(kParamTuningCommand, -1.0f);
+    // The voices are checked on the audio thread, which owns their memory.
+    voiceCheckPending = true;
 }
 
 void CInstrument::setProgramName(const char* name) {
@@ -81,5 +83,6 @@ int32_t CInstrument::setChunk(const void* data, int32_t byteSize, bool onlyProgr
     for (int p = 0; p < count; ++p) {
         terminateTexts(first[p]);
     }
+    voiceCheckPending = true;
     return 1;
 }

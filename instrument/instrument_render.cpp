@@ -14,6 +14,10 @@ void CInstrument::processReplacing(float** inputs, float** outputs, int32_t samp
 void CInstrument::renderBlock(float** inputs, float** outputs, int32_t sampleFrames,
                               bool replacing) {
     CDenormalGuard denormalGuard;
+    if (voiceCheckPending) {
+        voiceCheckPending = false;
+        quenchBrokenVoices();
+    }
     const bool haveOutputs = outputs && outputs[0] && outputs[1];
     if (sampleFrames > 0 && haveOutputs) {
         // Missing input buffers are heard as silence.
@@ -81,4 +85,12 @@ void CInstrument::renderSample(float inA, float inB, float& left, float& right) 
         right += (1.0f - voice->pan) * s;
     }
     sampleCounter = static_cast<int32_t>(static_cast<uint32_t>(sampleCounter) + 1u);
+}
+
+void CInstrument::quenchBrokenVoices() {
+    for (CVoice* voice : voices) {
+        if (voice && !voice->hasFiniteState()) {
+            voice->quench();
+        }
+    }
 }

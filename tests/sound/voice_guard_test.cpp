@@ -174,3 +174,34 @@ TEST_F(SoundTest, NonFiniteAndHugeInputBlocksLeaveTheHeldNotesRinging) {
 }
 
 } // namespace
+
+namespace {
+
+// Program changes and chunk loads leave no voice with non-finite memory; healthy voices sound on.
+TEST_F(SoundTest, ProgramChangesAndChunkLoadsQuenchVoicesWithNonFiniteMemory) {
+    for (int how = 0; how < 3; ++how) {
+        SetUp();
+        sendMidi({{0x90, 48, 100, 0}, {0x90, 60, 100, 0}});
+        render(256, 0.2f, 0.2f);
+        CVoice** v = instrument->voices;
+        ASSERT_NE(v[1]->state(), kVoiceFree);
+        v[1]->lossA = kInf;       // sounding, not yet heard
+        v[5]->noiseSmooth = kNaN; // free, hidden until its next note uses the noise stage
+        if (how == 0) {
+            instrument->setProgram(3);
+        } else {
+            void* chunk = nullptr;
+            const int32_t size = instrument->getChunk(&chunk, how == 1);
+            std::vector<char> copy(static_cast<char*>(chunk), static_cast<char*>(chunk) + size);
+            ASSERT_EQ(instrument->setChunk(copy.data(), size, how == 1), 1);
+        }
+        render(1);
+        for (int i = 0; i < CInstrument::kNumVoices; ++i) {
+            EXPECT_TRUE(v[i]->hasFiniteState()) << how << " voice " << i;
+        }
+        EXPECT_EQ(v[1]->state(), kVoiceFree);
+        EXPECT_NE(v[0]->state(), kVoiceFree);
+    }
+}
+
+} // namespace
