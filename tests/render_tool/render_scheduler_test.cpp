@@ -64,25 +64,21 @@ TEST(BlockScheduler, EventsLandInTheirBlockWithOffsets) {
     }
 }
 
-TEST(BlockScheduler, NoteOffOfANotePendingInTheSameBlockWaitsForTheNextBlock) {
+// A short note's note-off stays in the block of its note-on, at its own offset.
+TEST(BlockScheduler, NoteOffOfAShortNoteStaysInItsBlock) {
     std::vector<CFramedMidi> events = {
         message(10, 0x90, 60, 100),
-        message(20, 0x80, 60, 0), // short note inside one block
-        message(30, 0x90, 61, 100),
-        message(40, 0x80, 62, 0),  // nothing pending for this note: stays
-        message(130, 0x90, 61, 0), // velocity 0 in a later block
+        message(20, 0x80, 60, 0),
+        message(130, 0x90, 61, 0),
     };
     std::vector<CSeen> seen = runBlocks(events, 100, 3);
-    ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(seen[2].note, 62);
-    EXPECT_EQ(seen[2].blockStart, 0);
-    EXPECT_EQ(seen[3].note, 60); // carried: first event of the next block
-    EXPECT_EQ(seen[3].blockStart, 100);
-    EXPECT_EQ(seen[3].delta, 0);
-    EXPECT_EQ(seen[3].status, 0x80);
-    EXPECT_EQ(seen[4].note, 61);
-    EXPECT_EQ(seen[4].blockStart, 100);
-    EXPECT_EQ(seen[4].delta, 30);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].note, 60);
+    EXPECT_EQ(seen[1].blockStart, 0);
+    EXPECT_EQ(seen[1].delta, 20);
+    EXPECT_EQ(seen[1].status, 0x80);
+    EXPECT_EQ(seen[2].blockStart, 100);
+    EXPECT_EQ(seen[2].delta, 30);
 }
 
 TEST(BlockScheduler, BlocksOfOneFrameAndEarlyEvents) {

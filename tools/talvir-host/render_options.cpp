@@ -47,8 +47,8 @@ const char* renderUsage() {
            "The summary gives peak and RMS level per channel and the voices used: the most\n"
            "notes held at the same time, capped by the Polyphony setting (a note-off ends\n"
            "every held note of its number). Released notes that still ring are not counted.\n"
-           "A note-off that falls in the same block as its own note-on is delivered at the\n"
-           "start of the next block, so that notes shorter than a block do not hang.\n"
+           "Every event is delivered in the block where it falls, with its offset, as hosts\n"
+           "do: notes shorter than a block end where their note-off lies.\n"
            "Exit status: 0 rendered, 2 bad options, files or library.\n";
 }
 
