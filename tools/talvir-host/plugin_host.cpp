@@ -129,8 +129,10 @@ intptr_t CPluginHost::sendMidi(const std::vector<VstMidiEvent>& events) {
         new char[sizeof(VstEvents) + (pointers - 2) * sizeof(VstEvent*)]());
     VstEvents* block = reinterpret_cast<VstEvents*>(storage.get());
     block->numEvents = static_cast<int32_t>(events.size());
+    // Written through a pointer to the first entry: the record declares only two.
+    VstEvent** list = &block->events[0];
     for (size_t i = 0; i < events.size(); ++i) {
-        block->events[i] = reinterpret_cast<VstEvent*>(const_cast<VstMidiEvent*>(&events[i]));
+        list[i] = reinterpret_cast<VstEvent*>(const_cast<VstMidiEvent*>(&events[i]));
     }
     return dispatch(effProcessEvents, 0, 0, block);
 }
