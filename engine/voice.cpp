@@ -123,6 +123,8 @@ void CVoice::noteOn(int noteNumber, float noteVelocity, float bright) {
     talvir::srand(seed);
     const int r = talvir::rand();
     pan = (static_cast<float>(r % 1000) * 0.001f - 0.5f) * p[kParamRandomPan] + 0.5f;
+    // Random Pan beyond 0..1 could throw the share past the outputs: it stays a share.
+    pan = std::fmin(std::fmax(pan, 0.0f), 1.0f);
 
     // Negative lengths (notes above sampleRate / 1.3) and a nonsensical host rate
     // become 0.

@@ -10,6 +10,7 @@ namespace {
 // One cent as a frequency factor, in double precision as on the note and pitch-bend paths:
 // 1.0005777895^1200 rounds to exactly 2 as a float.
 constexpr double kCentFactor = 1.0005777895;
+constexpr float kMaxOutputGain = 16.0f;
 } // namespace
 
 void CInstrument::setParameter(int32_t index, float value) {
@@ -92,7 +93,8 @@ void CInstrument::applyParameterRule(int32_t index, float v) {
         mixComplement = 1.0f - v;
         break;
     case kParamVolume:
-        outputGain = v * v * v * v;
+        // Volumes far outside 0..1 would overflow the output: the gain stops at that of 2.
+        outputGain = std::fmin(v * v * v * v, kMaxOutputGain);
         break;
     case kParamPolyphony:
         voiceLimit = voiceLimitFor(v);

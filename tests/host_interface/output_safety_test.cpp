@@ -98,6 +98,22 @@ TEST_F(OutputSafety, UnstableSettingsWithSilentInputNeverGiveNonFiniteOutput) {
     }
 }
 
+// Parameters far outside 0..1 (hosts may send any float): the output stays finite.
+TEST_F(OutputSafety, OutOfRangeParameterValuesNeverGiveNonFiniteOutput) {
+    for (int index = 0; index < 38; ++index) {
+        for (float value : {kInf, -kInf, 3.4e38f, -3.4e38f, 1e30f, -1e30f, 7.0f}) {
+            SetUp();
+            open(44100.0f, 256);
+            host.setParameter(index, value);
+            host.sendMidi({midi(0x90, 60, 100, 0), midi(0x90, 67, 100, 9)});
+            for (int b = 0; b < 3; ++b) {
+                ASSERT_TRUE(std::isfinite(block(256, 0.3f)))
+                    << "parameter " << index << " = " << value << " block " << b;
+            }
+        }
+    }
+}
+
 // Once a voice ran away, a program change leaves nothing of it behind: the new program plays.
 TEST_F(OutputSafety, ProgramChangeAfterARunawayPlaysCleanly) {
     open(44100.0f, 512);
