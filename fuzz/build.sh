@@ -1,12 +1,45 @@
 #!/usr/bin/env bash
-# Builds the tuning reader fuzz target with libFuzzer, AddressSanitizer and UBSan into
-# build/fuzz/ (from the tuning sources only). Prints the binary's path.
+# Builds a fuzz target with libFuzzer, AddressSanitizer and UBSan (bounds checks included) into
+# build/fuzz/ and prints the binary's path. Targets:
+#   tun   the tuning file reader (default), from the tuning sources only
+#   host  the whole instrument driven through its host record by a hostile host
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:-tun}
 out="$root/build/fuzz"
 mkdir -p "$out"
-clang++ -std=c++17 -g -O1 -ffp-contract=off -fno-omit-frame-pointer \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$root" "$root/fuzz/tun_reader_fuzz.cpp" "$root"/tuning/*.cpp \
-    -o "$out/tun_reader_fuzz"
-echo "$out/tun_reader_fuzz"
+# The .cpp files of the given directories that belong to this platform (none with win32 in
+# their name), as the project's own build picks them.
+sources() {
+    local dir file
+    for dir in "$@"; do
+        for file in "$root/$dir"/*.cpp; do
+            case "$(basename "$file")" in
+            *win32*) ;;
+            *) echo "$file" ;;
+            esac
+        done
+    done
+}
+flags=(-std=c++17 -g -ffp-contract=off -fno-omit-frame-pointer
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$root")
+case "$target" in
+tun)
+    mapfile -t files < <(sources tuning)
+    clang++ "${flags[@]}" -O1 "$root/fuzz/tun_reader_fuzz.cpp" "${files[@]}" \
+        -o "$out/tun_reader_fuzz"
+    echo "$out/tun_reader_fuzz"
+    ;;
+host)
+    # The instrument without its editor library: the plain editor answers the editor requests.
+    mapfile -t files < <(sources host instrument engine tuning toolkit/platform/dialogs)
+    clang++ "${flags[@]}" -O2 -fsanitize-coverage-ignorelist="$root/fuzz/host_coverage_ignore.txt" \
+        "$root/fuzz/host_fuzz.cpp" "$root/fuzz/host_actions.cpp" "${files[@]}" \
+        "$root/cmake/core_editor_factory.cpp" -o "$out/host_fuzz"
+    echo "$out/host_fuzz"
+    ;;
+*)
+    echo "unknown fuzz target: $target (tun or host)" >&2
+    exit 2
+    ;;
+esac

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Fuzzes the tuning reader for the given number of seconds (default 30), starting from the
-# seed corpus fuzz/corpus/tun/. New inputs go to build/fuzz/corpus, never into the seeds;
-# a crash leaves its input in build/fuzz/ and makes the script fail.
+# Fuzzes a target for the given number of seconds (default 30), starting from its seed corpus
+# fuzz/corpus/<target>/ and, for the host target, the kept findings fuzz/regressions/host/.
+# New inputs go to build/fuzz/, never into the seeds; a crash leaves its input in build/fuzz/
+# and makes the script fail. Targets (see build.sh): tun (default), host.
+#   fuzz/run.sh [SECONDS] [TARGET]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
-binary=$(bash "$root/fuzz/build.sh" | tail -1)
-work="$root/build/fuzz/corpus"
-mkdir -p "$work"
+target=${2:-tun}
+binary=$(bash "$root/fuzz/build.sh" "$target" | tail -1)
 cd "$root/build/fuzz"
 # Every input is written to a file: memory-backed storage makes that many times faster.
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
-"$binary" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
-    "$work" "$root/fuzz/corpus/tun"
+case "$target" in
+tun)
+    work="$root/build/fuzz/corpus"
+    mkdir -p "$work"
+    "$binary" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+        "$work" "$root/fuzz/corpus/tun"
+    ;;
+host)
+    work="$root/build/fuzz/corpus-host"
+    mkdir -p "$work"
+    "$binary" -max_total_time="$seconds" -max_len=4096 -timeout=30 -rss_limit_mb=4096 \
+        -print_final_stats=1 "$work" "$root/fuzz/corpus/host" "$root/fuzz/regressions/host"
+    ;;
+esac

@@ -77,18 +77,22 @@ run_ctest build/win32
 run_ctest build/win64
 echo "Windows step: $(($(date +%s) - windows_started)) s"
 
-# ---- fuzz smoke: the tuning file reader under libFuzzer (about 30 s over the seed corpus) ----
-echo "== fuzz smoke: tuning file reader"
+# ---- fuzz smoke: the tuning file reader (about 30 s) and the hostile host (about 20 s) under libFuzzer ----
 mkdir -p build
-if bash fuzz/run.sh 30 >build/fuzz-smoke.log 2>&1; then
-    grep -E 'stat::number_of_executed_units' build/fuzz-smoke.log || true
-    echo "fuzz smoke: OK"
-    passed=$((passed + 1))
-else
-    tail -60 build/fuzz-smoke.log
-    echo "fuzz smoke: FAILED (log: build/fuzz-smoke.log)"
-    failed=$((failed + 1))
-fi
+fuzz_smoke() { # title, seconds, target, log
+    echo "== fuzz smoke: $1"
+    if bash fuzz/run.sh "$2" "$3" >"$4" 2>&1; then
+        grep -E 'stat::number_of_executed_units' "$4" || true
+        echo "fuzz smoke ($3): OK"
+        passed=$((passed + 1))
+    else
+        tail -60 "$4"
+        echo "fuzz smoke ($3): FAILED (log: $4)"
+        failed=$((failed + 1))
+    fi
+}
+fuzz_smoke "tuning file reader" 30 tun build/fuzz-smoke.log
+fuzz_smoke "hostile host" 20 host build/fuzz-host-smoke.log
 # ---- end of fuzz smoke ----
 
 echo
