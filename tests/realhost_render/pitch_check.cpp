@@ -1,7 +1,9 @@
 // pitch_check FILE.wav FRAMES START:END:HZ...
 // Checks that a rendered file holds the expected number of frames and that, in each window
-// (seconds), the sum of its channels rings at HZ within kToleranceCents. Exit 0 when all hold.
+// (seconds), the sum of its channels rings at HZ within kToleranceCents, or, for HZ 0, stays
+// silent (no sample above kSilence). Exit 0 when all hold.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,7 @@ namespace {
 
 constexpr double kToleranceCents = 10.0;
 constexpr size_t kMaxWindowFrames = 8192;
+constexpr float kSilence = 1e-5f;
 
 } // namespace
 
@@ -47,13 +50,24 @@ int main(int argc, char** argv) {
     }
     for (int i = 3; i < argc; ++i) {
         double start = 0.0, end = 0.0, hz = 0.0;
-        if (std::sscanf(argv[i], "%lf:%lf:%lf", &start, &end, &hz) != 3 || hz <= 0.0 ||
+        if (std::sscanf(argv[i], "%lf:%lf:%lf", &start, &end, &hz) != 3 || hz < 0.0 ||
             end <= start) {
             std::printf("pitch_check: bad window %s\n", argv[i]);
             return 2;
         }
         const size_t from = static_cast<size_t>(start * audio.sampleRate);
         const size_t to = std::min(mono.size(), static_cast<size_t>(end * audio.sampleRate));
+        if (hz == 0.0) {
+            float loudest = 0.0f;
+            for (size_t f = from; f < to; ++f) {
+                loudest = std::max(loudest, std::abs(mono[f]));
+            }
+            const bool silent = to > from && loudest <= kSilence;
+            std::printf("pitch_check: %.3f-%.3f s: peak %.3g, expected silence %s\n", start, end,
+                        loudest, silent ? "ok" : "FAILED");
+            ok = ok && silent;
+            continue;
+        }
         const size_t n = to > from ? std::min(kMaxWindowFrames, to - from) : 0;
         const double f0 =
             n > 0 ? estimateFundamental(mono.data() + from, n, audio.sampleRate) : 0.0;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # realhost_render.sh PLUGIN.so PITCH_CHECK
 # Ardour (Debian package "ardour"), headless on its Dummy backend, plays three notes through
-# the library with a noise burst into its inputs at each note-on, exports the master bus, and
-# PITCH_CHECK verifies the length of the export and that each note rings at its pitch.
+# the library with a noise burst into its inputs at each note-on, then two notes shorter than
+# a processing block, exports the master bus, and PITCH_CHECK verifies the length of the
+# export, that each long note rings at its pitch and that nothing sounds once the short notes
+# have ended (release time 0: a note that hung would ring on).
 # Exit 0 passed, 1 failed, 77 Ardour is not installed.
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 PLUGIN.so PITCH_CHECK" >&2; exit 2; }
@@ -12,9 +14,13 @@ pitch_check="$(readlink -f "$2")"
 
 rate=48000
 block=1024
-length=3.4
+length=4.0
 # on:off:note (seconds); notes apart so that one note's tail does not blur the next
 notes="0.1:0.9:57 1.2:2.0:64 2.4:3.2:69"
+# Notes shorter than a block: the first lies inside one block, the second's note-off falls in
+# the next block. After each, a window that must stay silent.
+short_notes="3.4:3.405:60 3.6:3.6085:64"
+silent_windows="3.42:3.58 3.63:3.98"
 # Release 0, LFO A and B amplitudes 0, Detune B 0, warp LFO amplitude 0: steady pitches
 params="2=0,7=0,17=0,12=0,24=0"
 tries=3
@@ -49,12 +55,18 @@ echo "realhost_render: scanned, unique id $uid"
 # 2. The stimulus with the notes in samples, the export format, the session.
 notes_lua=""
 windows=()
-for n in $notes; do
+for n in $notes $short_notes; do
     IFS=: read -r on off key <<<"$n"
     notes_lua+="$(awk -v a="$on" -v b="$off" -v k="$key" -v r="$rate" \
         'BEGIN { printf "{%d,%d,%d,100},", int(a * r + 0.5), int(b * r + 0.5), k }')"
+done
+for n in $notes; do
+    IFS=: read -r on off key <<<"$n"
     windows+=("$(awk -v a="$on" -v b="$off" -v k="$key" \
         'BEGIN { printf "%.3f:%.3f:%.4f", a + 0.15, b - 0.05, 440 * 2 ^ ((k - 69) / 12) }')")
+done
+for w in $silent_windows; do
+    windows+=("$w:0")
 done
 burst=$((rate / 200))
 sed -e "s|@NOTES@|$notes_lua|" -e "s|@GAIN@|0.5|" -e "s|@BURST@|$burst|" \
@@ -98,5 +110,5 @@ done
 wav="$(ls "$work"/out/*.wav 2>/dev/null | head -1)"
 [ -n "$wav" ] || { echo "realhost_render: FAILED: no exported file"; exit 1; }
 
-# 4. Length and pitches.
+# 4. Length, pitches and silence after the short notes.
 "$pitch_check" "$wav" "$frames" "${windows[@]}"
