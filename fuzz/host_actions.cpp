@@ -40,7 +40,10 @@ public:
         }
         return v;
     }
-    uint64_t u64() { return static_cast<uint64_t>(u32()) << 32 | u32(); }
+    uint64_t u64() {
+        const uint64_t high = u32();
+        return high << 32 | u32();
+    }
     template <typename T, size_t N> T pick(const T (&table)[N]) { return table[u8() % N]; }
 
 private:
@@ -227,7 +230,7 @@ private:
             sendEvents(in);
             break;
         case 3:
-            effect->setParameter(effect, static_cast<int32_t>(hostileInt(in)), hostileFloat(in));
+            setParameter(in);
             break;
         case 4:
             effect->getParameter(effect, static_cast<int32_t>(hostileInt(in)));
@@ -255,6 +258,15 @@ private:
             anyOpcode(in);
             break;
         }
+    }
+
+    // Every read of the fuzz bytes is a statement of its own: the order of evaluation of
+    // function arguments differs between compilers, and the replay test must read the bytes
+    // as the fuzzer did.
+    void setParameter(CByteReader& in) {
+        const auto index = static_cast<int32_t>(hostileInt(in));
+        const float value = hostileFloat(in);
+        effect->setParameter(effect, index, value);
     }
 
     void anyOpcode(CByteReader& in) {
@@ -356,7 +368,8 @@ private:
         int frames;
         const uint8_t how = in.u8();
         if (how < 128) {
-            frames = static_cast<int>(in.u8()) * 4 + in.u8() % 4;
+            frames = static_cast<int>(in.u8()) * 4;
+            frames += in.u8() % 4;
         } else if (how < 192) {
             frames = static_cast<int>(in.pick(kHostileInts) % (kMaxFrames + 1));
         } else {
