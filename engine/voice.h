@@ -54,8 +54,9 @@ public:
     static constexpr float kOutputBound = 1.0e5f;
 
     // One host input sample as the strings take it: a sample that is not a finite number is
-    // silence, and a huge one (a host's feedback loop) is held at kInputLimit, so that no input
-    // pushes the strings into infinities.
+    // silence, and a huge one (a host's feedback loop) is held at kInputLimit, so that input
+    // alone cannot drive the strings into infinities; guardOutput stops whatever still runs
+    // away.
     static float cleanInput(float x) {
         if (std::fabs(x) <= kInputLimit) {
             return x;
