@@ -57,7 +57,8 @@ protected:
         return peak;
     }
 
-    // The settings that make the body filter on the output run away with silent input.
+    // Settings that make the body filter on the output run away with silent input (Detune B
+    // 0.597: the exact detune moved the runaway from 0.596).
     void useRunawaySettings() {
         for (int i = 0; i < 38; ++i) {
             host.setParameter(i, 0.5f);
@@ -65,7 +66,7 @@ protected:
         const struct {
             int index;
             float value;
-        } settings[] = {{6, 0.138f},  {8, 0.945f}, {9, 0.4f}, {12, 0.596f},
+        } settings[] = {{6, 0.138f},  {8, 0.945f}, {9, 0.4f}, {12, 0.597f},
                         {14, 0.936f}, {15, 0.9f},  {19, 0.7f}};
         for (const auto& s : settings) {
             host.setParameter(s.index, s.value);
