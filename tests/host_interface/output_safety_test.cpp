@@ -10,6 +10,7 @@
 #include "host/vendor_requests.h"
 #include "instrument/program_record.h"
 #include "tests/host_interface/loaded_plugin.h"
+#include "tests/sound/runaway_settings.h"
 
 // What a careless or hostile host can do to the output: unstable settings, bad input blocks,
 // program changes over broken voices, huge tuning files and long event blocks. The output stays
@@ -57,18 +58,12 @@ protected:
         return peak;
     }
 
-    // Settings that make the body filter on the output run away with silent input (Detune B
-    // 0.597: the exact detune moved the runaway from 0.596).
+    // Settings that make the body filter on the output run away with silent input.
     void useRunawaySettings() {
         for (int i = 0; i < 38; ++i) {
             host.setParameter(i, 0.5f);
         }
-        const struct {
-            int index;
-            float value;
-        } settings[] = {{6, 0.138f},  {8, 0.945f}, {9, 0.4f}, {12, 0.597f},
-                        {14, 0.936f}, {15, 0.9f},  {19, 0.7f}};
-        for (const auto& s : settings) {
+        for (const SRunawaySetting& s : kRunawaySettings) {
             host.setParameter(s.index, s.value);
         }
     }

@@ -6,6 +6,7 @@
 #include "engine/body_filter.h"
 #include "engine/delay_line.h"
 #include "engine/random.h"
+#include "tests/sound/runaway_settings.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -129,12 +130,7 @@ TEST_F(SoundTest, UnstableSettingsNeverReachTheOutput) {
     for (int i = 0; i < kNumParams; ++i) {
         instrument->setParameter(i, 0.5f);
     }
-    const struct {
-        int index;
-        float value;
-    } settings[] = {{6, 0.138f},  {8, 0.945f}, {9, 0.4f}, {12, 0.597f},
-                    {14, 0.936f}, {15, 0.9f},  {19, 0.7f}};
-    for (const auto& s : settings) {
+    for (const SRunawaySetting& s : kRunawaySettings) {
         instrument->setParameter(s.index, s.value);
     }
     sendMidi({{0x90, 43, 100, 0}});
