@@ -146,6 +146,9 @@ TEST_F(OutputSafety, BadInputBlocksKeepTheOutputFiniteAndTheHeldNotesRinging) {
 // A tuning path inside a program names a file far larger than any tuning file: the program
 // change refuses it at once with the reader's cannot-open message.
 TEST_F(OutputSafety, HugeTuningFileInAProgramIsRefusedAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a refused path opens the system's open dialog, which nothing answers here";
+#else
     char pattern[] = "/tmp/talvir-huge-XXXXXX";
     const int fd = mkstemp(pattern);
     ASSERT_GE(fd, 0);
@@ -168,6 +171,7 @@ TEST_F(OutputSafety, HugeTuningFileInAProgramIsRefusedAtOnce) {
     host.dispatch(effVendorSpecific, kTuningMessageRequest, 0, message);
     EXPECT_EQ(std::string(message), "Error opening the file  '" + std::string(pattern) + "'");
     unlink(pattern);
+#endif
 }
 
 // Blocks of more events than the record declares: every event is read.
