@@ -205,6 +205,35 @@ TEST_F(X11WindowTest, PaintsDrawsReadsPointerAndClosesCleanly) {
     EXPECT_EQ(XSetErrorHandler(countError), countError);
 }
 
+// A quick click is often released before the toolkit reads the buttons: reads at the start of
+// the press's dispatch still show the pressed button, later ones the pointer as it is
+// (released), so a drag loop started by the click ends.
+TEST_F(X11WindowTest, AQuickClickStillCountsAsHeldWhenTheToolkitAsks) {
+    constexpr int kButtons = kPlatformLeft | kPlatformMiddle | kPlatformRight;
+    struct CButtonReader : CPainter {
+        CX11Platform* platform = nullptr;
+        int first = -1, second = -1, later = -1;
+        void onButtonDown(CPlatformWindow* window, const CPosition& where, int button) override {
+            CPainter::onButtonDown(window, where, button);
+            first = platform->getButtonState();
+            second = platform->getButtonState();
+            usleep(100000);
+            later = platform->getButtonState();
+        }
+    } reader;
+    reader.platform = &platform;
+    CPlatformWindow* window =
+        platform.createWindow(reinterpret_cast<void*>(parent), 120, 80, "Plugin0000beef", &reader);
+    ASSERT_NE(window, nullptr);
+    sendButton(display, Window(window->nativeHandle()), 3);
+    ASSERT_TRUE(pumpUntil(platform, [&] { return reader.clicks == 1; }));
+    EXPECT_EQ(reader.first & kButtons, kPlatformRight);
+    EXPECT_EQ(reader.second & kButtons, kPlatformRight);
+    EXPECT_EQ(reader.later & kButtons, 0);
+    EXPECT_EQ(platform.getButtonState() & kButtons, 0);
+    platform.destroyWindow(window);
+}
+
 TEST_F(X11WindowTest, SurvivesTheParentWindowGoingFirst) {
     CPlatformWindow* window =
         platform.createWindow(reinterpret_cast<void*>(parent), 50, 50, "Plugin0000beef", &painter);

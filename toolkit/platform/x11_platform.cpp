@@ -308,9 +308,13 @@ void CX11Platform::pumpEvents() {
                 // A press that arrives while a click is still being tracked (events pumped
                 // from inside a drag loop) is dropped.
                 dispatchingButton = true;
+                const unsigned pressedMasks[4] = {0, Button1Mask, Button2Mask, Button3Mask};
+                pressButtonMask = pressedMasks[button];
+                pressTick = getTickCount();
                 if (window->listener) {
                     window->listener->onButtonDown(window, where, int(button));
                 }
+                pressButtonMask = 0;
                 dispatchingButton = false;
             }
             break;
@@ -385,6 +389,13 @@ int CX11Platform::getButtonState() {
     if (!queryPointer(display, screen, mask)) {
         return 0;
     }
+    if (pressButtonMask != 0 && getTickCount() - pressTick < kPressHoldMilliseconds) {
+        mask |= pressButtonMask;
+    }
+    return stateFromMask(mask);
+}
+
+int CX11Platform::stateFromMask(unsigned mask) {
     // The server reports logical buttons; the toolkit wants the physical ones (it applies the
     // desktop's swap itself), so undo the pointer mapping.
     unsigned char map[16] = {};

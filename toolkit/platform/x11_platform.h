@@ -65,4 +65,12 @@ private:
     std::vector<CX11Window*> windows;
     std::vector<std::unique_ptr<CX11DropSite>> dropSites;
     bool dispatchingButton = false;
+    // The button of the press being dispatched and when its dispatch began. A quick click is
+    // often released before the toolkit reads the buttons (the frame, its panels and then the
+    // view each ask), so for kPressHoldMilliseconds of the dispatch the pressed button counts as
+    // held; after that the pointer is read as it is, so a drag loop the click started ends.
+    static constexpr uint32_t kPressHoldMilliseconds = 40;
+    unsigned pressButtonMask = 0;
+    uint32_t pressTick = 0;
+    int stateFromMask(unsigned mask);
 };
