@@ -6,6 +6,7 @@
 #include <clap/plugin-features.h>
 
 #include "clap/clap_plugin.h"
+#include "talvir_version.h"
 
 // The library's one export, clap_entry, its plug-in factory and the descriptor of Talvir.
 namespace {
@@ -20,7 +21,7 @@ const clap_plugin_descriptor_t kDescriptor = {
     "",
     "",
     "",
-    "1.0.0",
+    TALVIR_VERSION,
     "Talvir Comb Filter: a polyphonic resonator played by MIDI and excited by the audio input",
     kFeatures,
 };
