@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -149,10 +150,36 @@ protected:
     }
 };
 
-TEST_F(VoiceBankTest, InstrumentUsesTheFastestLanes) {
+// The fastest lanes unless TALVIR_LANES chose others when the library loaded (the tests run
+// with it set too).
+TEST_F(VoiceBankTest, InstrumentUsesTheChosenLanes) {
     ASSERT_NE(instrument->voiceBank, nullptr);
     EXPECT_NE(CVoiceBank::bestPath(), CVoiceBank::kOneVoice);
-    EXPECT_EQ(instrument->voiceBank->getPath(), CVoiceBank::bestPath());
+    EXPECT_EQ(CVoiceBank::chosenPath(), CVoiceBank::pathForChoice(std::getenv("TALVIR_LANES")));
+    EXPECT_EQ(instrument->voiceBank->getPath(), CVoiceBank::chosenPath());
+}
+
+// A choice never runs wider than the processor; anything unknown runs the fastest.
+TEST_F(VoiceBankTest, ChoiceOfLanesIsCappedByTheProcessor) {
+    const CVoiceBank::EPath best = CVoiceBank::bestPath();
+    const struct {
+        const char* choice;
+        CVoiceBank::EPath wanted;
+    } cases[] = {
+        {"voice", CVoiceBank::kOneVoice},
+        {"sse2", CVoiceBank::kSse2},
+        {"avx2", CVoiceBank::kAvx2},
+        {"avx512", CVoiceBank::kAvx512},
+        {nullptr, best},
+        {"", best},
+        {"AVX2 ", best},
+        {"neon", best},
+    };
+    for (const auto& c : cases) {
+        const CVoiceBank::EPath path = CVoiceBank::pathForChoice(c.choice);
+        EXPECT_EQ(path, c.wanted < best ? c.wanted : best) << (c.choice ? c.choice : "(unset)");
+        EXPECT_TRUE(CVoiceBank::pathAvailable(path));
+    }
 }
 
 TEST_F(VoiceBankTest, EveryFactoryPresetSoundsTheSame) {
