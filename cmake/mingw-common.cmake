@@ -13,8 +13,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_C_FLAGS_INIT "${TALVIR_MINGW_ARCH_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${TALVIR_MINGW_ARCH_FLAGS}")
+# The voices pick SSE2, AVX2 or AVX-512 lanes when the library loads. Windows keeps its stack
+# aligned to 16 bytes only and the compiler cannot realign it for spilled 32- and 64-byte
+# vectors: every aligned vector move is assembled as an unaligned one, which costs nothing on
+# aligned data and cannot fault on the rest.
+set(TALVIR_MINGW_VECTOR_FLAGS "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_C_FLAGS_INIT "${TALVIR_MINGW_ARCH_FLAGS} ${TALVIR_MINGW_VECTOR_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${TALVIR_MINGW_ARCH_FLAGS} ${TALVIR_MINGW_VECTOR_FLAGS}")
 # libgcc, libstdc++ and winpthread go into the binaries themselves.
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

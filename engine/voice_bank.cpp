@@ -1,6 +1,8 @@
 #include "engine/voice_bank.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/body_filter.h"
 #include "engine/delay_line.h"
@@ -8,21 +10,17 @@
 #include "engine/lfo.h"
 #include "engine/noise_table.h"
 #include "engine/peak_follower.h"
+#include "engine/processor_lanes.h"
 #include "engine/voice.h"
 #include "instrument/instrument.h"
 
 using namespace voicelanes;
 
 namespace {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-// Decided once, when the library loads. Windows builds keep to SSE2: their compilers do not
-// reliably align the stack for spilled 32- and 64-byte vectors.
-const bool gHaveAvx2 = __builtin_cpu_supports("avx2");
-const bool gHaveAvx512 = __builtin_cpu_supports("avx512f");
-#else
-const bool gHaveAvx2 = false;
-const bool gHaveAvx512 = false;
-#endif
+// Decided once, when the library loads: the sets this processor runs, then the path a user
+// chose with TALVIR_LANES (sse2, avx2, avx512 or voice), never wider than those.
+const SProcessorLanes gProcessor = readProcessorLanes();
+const CVoiceBank::EPath gChosenPath = CVoiceBank::pathForChoice(std::getenv("TALVIR_LANES"));
 
 LaneStep stepFor(CVoiceBank::EPath path) {
     switch (path) {
@@ -39,7 +37,7 @@ LaneStep stepFor(CVoiceBank::EPath path) {
 } // namespace
 
 CVoiceBank::CVoiceBank(CInstrument* owner, CVoice* const* voiceList)
-    : owner(owner), lanes(new SVoiceLanes()), sample(), path(bestPath()), step(stepFor(path)) {
+    : owner(owner), lanes(new SVoiceLanes()), sample(), path(chosenPath()), step(stepFor(path)) {
     for (int i = 0; i < kLanes; ++i) {
         voices[i] = voiceList[i];
     }
@@ -51,7 +49,28 @@ CVoiceBank::~CVoiceBank() {
 }
 
 CVoiceBank::EPath CVoiceBank::bestPath() {
-    return gHaveAvx512 ? kAvx512 : gHaveAvx2 ? kAvx2 : kSse2;
+    return gProcessor.avx512 ? kAvx512 : gProcessor.avx2 ? kAvx2 : kSse2;
+}
+
+CVoiceBank::EPath CVoiceBank::chosenPath() {
+    return gChosenPath;
+}
+
+CVoiceBank::EPath CVoiceBank::pathForChoice(const char* choice) {
+    static const struct {
+        const char* name;
+        EPath path;
+    } kChoices[] = {{"voice", kOneVoice}, {"sse2", kSse2}, {"avx2", kAvx2}, {"avx512", kAvx512}};
+    const EPath best = bestPath();
+    if (choice == nullptr) {
+        return best;
+    }
+    for (const auto& c : kChoices) {
+        if (std::strcmp(choice, c.name) == 0) {
+            return c.path < best ? c.path : best;
+        }
+    }
+    return best;
 }
 
 bool CVoiceBank::pathAvailable(EPath p) {
@@ -60,9 +79,9 @@ bool CVoiceBank::pathAvailable(EPath p) {
     case kSse2:
         return true;
     case kAvx2:
-        return gHaveAvx2;
+        return gProcessor.avx2;
     case kAvx512:
-        return gHaveAvx512;
+        return gProcessor.avx512;
     default:
         return false;
     }

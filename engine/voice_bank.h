@@ -23,8 +23,14 @@ public:
     CVoiceBank(const CVoiceBank&) = delete;
     CVoiceBank& operator=(const CVoiceBank&) = delete;
 
-    // The fastest path this processor runs, chosen once when the library loads.
+    // The fastest path this processor runs, found once when the library loads.
     static EPath bestPath();
+    // The path new banks take: the one chosen with the environment variable TALVIR_LANES when
+    // the library loaded, else the fastest.
+    static EPath chosenPath();
+    // The path for a TALVIR_LANES text ("sse2", "avx2", "avx512", "voice"), no wider than this
+    // processor runs; the fastest for anything else.
+    static EPath pathForChoice(const char* choice);
     static bool pathAvailable(EPath path);
     static const char* pathName(EPath path);
     // Unavailable paths fall back to the best one; a running block ends first.

@@ -9,6 +9,9 @@
 constexpr int32_t kTuningNameRequest = fourCharCode('T', 'L', 't', 'n');
 constexpr int32_t kTuningMessageRequest = fourCharCode('T', 'L', 't', 'm');
 constexpr int kTuningTextSize = 400;
+// The voices' vector path in use ("AVX-512", "AVX2", "SSE2" or "one voice"), written into ptr
+// like the tuning texts.
+constexpr int32_t kLanesRequest = fourCharCode('T', 'L', 'l', 'n');
 
 // The host's scale for the editor (index and value below, the scale as opt, e.g. 2.0 for 200%),
 // answered 1. Other plug-in formats hand their host's scale to the instrument through the same

@@ -287,6 +287,12 @@ intptr_t CInstrument::vendorSpecific(int32_t index, intptr_t value, void* ptr, f
         }
         return 1;
     }
+    if (index == kLanesRequest && ptr) {
+        copyText(static_cast<char*>(ptr),
+                 voiceBank ? CVoiceBank::pathName(voiceBank->getPath()) : "one voice",
+                 kTuningTextSize);
+        return 1;
+    }
     if (index != kTuningNameRequest && index != kTuningMessageRequest) {
         return 0;
     }

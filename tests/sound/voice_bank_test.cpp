@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -121,6 +122,14 @@ protected:
         return out;
     }
 
+    // play with the stack pointer moved down by offset bytes (rounded up to 16).
+    __attribute__((noinline)) static std::vector<float>
+    playAtStackOffset(int offset, const SScenario& s, CVoiceBank::EPath path) {
+        volatile char* pad = static_cast<volatile char*>(__builtin_alloca(offset + 1));
+        pad[0] = 0;
+        return play(s, true, path);
+    }
+
     // Every lane path this processor has against the one-voice path, at both qualities.
     static void expectSameOnEveryPath(const SScenario& s) {
         for (const bool high : {false, true}) {
@@ -149,10 +158,36 @@ protected:
     }
 };
 
-TEST_F(VoiceBankTest, InstrumentUsesTheFastestLanes) {
+// The fastest lanes unless TALVIR_LANES chose others when the library loaded (the tests run
+// with it set too).
+TEST_F(VoiceBankTest, InstrumentUsesTheChosenLanes) {
     ASSERT_NE(instrument->voiceBank, nullptr);
     EXPECT_NE(CVoiceBank::bestPath(), CVoiceBank::kOneVoice);
-    EXPECT_EQ(instrument->voiceBank->getPath(), CVoiceBank::bestPath());
+    EXPECT_EQ(CVoiceBank::chosenPath(), CVoiceBank::pathForChoice(std::getenv("TALVIR_LANES")));
+    EXPECT_EQ(instrument->voiceBank->getPath(), CVoiceBank::chosenPath());
+}
+
+// A choice never runs wider than the processor; anything unknown runs the fastest.
+TEST_F(VoiceBankTest, ChoiceOfLanesIsCappedByTheProcessor) {
+    const CVoiceBank::EPath best = CVoiceBank::bestPath();
+    const struct {
+        const char* choice;
+        CVoiceBank::EPath wanted;
+    } cases[] = {
+        {"voice", CVoiceBank::kOneVoice},
+        {"sse2", CVoiceBank::kSse2},
+        {"avx2", CVoiceBank::kAvx2},
+        {"avx512", CVoiceBank::kAvx512},
+        {nullptr, best},
+        {"", best},
+        {"AVX2 ", best},
+        {"neon", best},
+    };
+    for (const auto& c : cases) {
+        const CVoiceBank::EPath path = CVoiceBank::pathForChoice(c.choice);
+        EXPECT_EQ(path, c.wanted < best ? c.wanted : best) << (c.choice ? c.choice : "(unset)");
+        EXPECT_TRUE(CVoiceBank::pathAvailable(path));
+    }
 }
 
 TEST_F(VoiceBankTest, EveryFactoryPresetSoundsTheSame) {
@@ -204,6 +239,24 @@ TEST_F(VoiceBankTest, VoicesOfDifferentFilterOrdersSoundTheSame) {
     }
     blocks.push_back({{}, 2048, 0.05f, {}});
     expectSameOnEveryPath({"mixed orders", 0, {}, blocks});
+}
+
+// The wide lanes spill vectors to the stack, which Windows aligns to 16 bytes only: each path
+// runs, and gives the same bits, at every 16-byte offset within 64 bytes.
+TEST_F(VoiceBankTest, LanesRunAtEveryStackAlignment) {
+    const SScenario s{"stack offsets", 0, {{kParamFilterPos, 1.0f}}, performance()};
+    const std::vector<float> reference = play(s, true, CVoiceBank::kOneVoice);
+    for (int p = CVoiceBank::kSse2; p < CVoiceBank::kNumPaths; ++p) {
+        const auto path = static_cast<CVoiceBank::EPath>(p);
+        if (!CVoiceBank::pathAvailable(path)) {
+            continue;
+        }
+        for (const int offset : {0, 16, 32, 48}) {
+            const std::vector<float> lanes = playAtStackOffset(offset, s, path);
+            EXPECT_EQ(0, std::memcmp(lanes.data(), reference.data(), reference.size() * 4))
+                << CVoiceBank::pathName(path) << " at stack offset " << offset;
+        }
+    }
 }
 
 TEST_F(VoiceBankTest, StealingAndPolyphonyChangesSoundTheSame) {

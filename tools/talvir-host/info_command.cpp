@@ -93,6 +93,13 @@ void printTuning(CPluginHost& host) {
     }
 }
 
+// The voices' vector path the library runs (chosen when it loads).
+void printLanes(CPluginHost& host) {
+    char text[kTuningTextSize] = {};
+    const bool told = host.dispatch(effVendorSpecific, kLanesRequest, 0, text) == 1;
+    std::printf("voice lanes:       %s\n", told ? text : "(not reported)");
+}
+
 } // namespace
 
 int runInfoCommand(int argc, char** argv) {
@@ -109,6 +116,7 @@ int runInfoCommand(int argc, char** argv) {
     printParameters(host);
     printPrograms(host);
     printTuning(host);
+    printLanes(host);
     host.unload();
     return 0;
 }

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The instrument's speed on every path, Linux and 64-bit Windows (under Wine) in one run:
+#   scripts/bench.sh [REPETITIONS [SECONDS]]
+# Builds talvir_bench_paths in build/release and build/win64 (and talvir_bench for the STK
+# reference), runs each pinned to one core, one after the other, and writes the tables to
+# build/bench/ (linux.md, windows.md, reference.txt, speed.md: the README's tables).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repetitions=${1:-5}
+seconds=${2:-0.3}
+core=${TALVIR_BENCH_CORE:-1}
+out=build/bench
+mkdir -p "$out"
+
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIR_WERROR=ON \
+    "${launcher[@]}" >/dev/null
+cmake --build build/release -j2 --target talvir_bench_paths talvir_bench
+cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIR_WERROR=ON -DTALVIR_BUILD_BENCH=ON \
+    "${launcher[@]}" >/dev/null
+cmake --build build/win64 -j2 --target talvir_bench_paths
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/load.txt"
+taskset -c "$core" build/release/bench/talvir_bench_paths "$repetitions" "$seconds" | tee "$out/linux.md"
+taskset -c "$core" bash scripts/wine-run.sh build/win64/bench/talvir_bench_paths.exe \
+    "$repetitions" "$seconds" | tr -d '\r' | tee "$out/windows.md"
+taskset -c "$core" build/release/bench/talvir_bench --benchmark_filter=reference \
+    --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true |
+    tee "$out/reference.txt"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/load.txt"
+python3 scripts/bench_tables.py "$out" >"$out/speed.md"
+cat "$out/speed.md"
