@@ -1,5 +1,8 @@
 #include "instrument/instrument.h"
 
+static_assert(kPresetFileId == static_cast<uint32_t>(kInstrumentUniqueId),
+              "files carry our identifier");
+
 bool CInstrument::loadPresetFile(const char* path, std::string& message) {
     // Read into a copy first: a refused file changes nothing.
     SPresetContents contents;

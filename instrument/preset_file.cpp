@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "instrument/instrument.h"
+#include "host/aeffect.h"
 
 namespace {
 // The header's magic numbers: every file starts with 'CcnK'; then the kind.
@@ -54,7 +54,7 @@ void writeHeader(unsigned char* out, std::size_t fileSize, uint32_t kind, uint32
     writeBig(out + kByteSizeAt, static_cast<uint32_t>(fileSize - 8));
     writeBig(out + kKindAt, kind);
     writeBig(out + kVersionAt, version);
-    writeBig(out + kIdAt, static_cast<uint32_t>(kInstrumentUniqueId));
+    writeBig(out + kIdAt, kPresetFileId);
     writeBig(out + kPluginVersionAt, kPluginVersion);
     writeBig(out + kCountAt, count);
 }
@@ -90,7 +90,7 @@ const char* checkHeader(const unsigned char* bytes, std::size_t size) {
     if (size < kCountAt + 4) {
         return "the file is truncated";
     }
-    if (readBig(bytes + kIdAt) != static_cast<uint32_t>(kInstrumentUniqueId)) {
+    if (readBig(bytes + kIdAt) != kPresetFileId) {
         return "it belongs to another plug-in (not 'TLVR')";
     }
     if (readBig(bytes + kByteSizeAt) != size - 8) {

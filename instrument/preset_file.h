@@ -22,6 +22,9 @@ struct SPresetContents {
     int32_t currentProgram = 0;
 };
 
+// The identifier in every file: the instrument's own.
+constexpr uint32_t kPresetFileId = 0x544C5652; // 'TLVR'
+
 // File sizes of the four kinds.
 constexpr std::size_t kProgramHeaderSize = 56; // up to the end of the 28-character name
 constexpr std::size_t kBankHeaderSize = 156;   // up to the end of the reserved bytes
