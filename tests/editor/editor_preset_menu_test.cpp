@@ -88,6 +88,12 @@ protected:
         return all;
     }
 
+    // The user's part of the "Presets" sub-menu: the factory's follows a separator.
+    std::string userTexts() const {
+        const std::string all = texts(editor->getPresetsMenu());
+        return all.substr(0, all.find("|-|-MFactory"));
+    }
+
     static constexpr CPosition kArtwork{60, 70};
     std::string dataHome;
     std::string presets;
@@ -102,7 +108,7 @@ TEST_F(PresetMenu, ListsTheUserFolderWithSubFoldersSortedByName) {
     makePreset(".hidden.fxp", 5);
     std::ofstream(presets + "/notes.txt") << "not a preset";
     openEditor();
-    EXPECT_EQ(texts(editor->getPresetsMenu()), "-MStrings{-MKoto{deep}|zither}|A sound|b sound");
+    EXPECT_EQ(userTexts(), "-MStrings{-MKoto{deep}|zither}|A sound|b sound");
 }
 
 TEST_F(PresetMenu, AChoiceLoadsIntoTheCurrentProgramAndIsChecked) {
@@ -114,7 +120,7 @@ TEST_F(PresetMenu, AChoiceLoadsIntoTheCurrentProgramAndIsChecked) {
     pick(std::string(kPresetsEntry) + "/Strings/zither");
     EXPECT_EQ(instrument->getProgram(), 9);
     EXPECT_TRUE(holdsFile(9, "Strings/zither.fxp"));
-    EXPECT_EQ(texts(editor->getPresetsMenu()), "-MStrings{[x]zither}|other");
+    EXPECT_EQ(userTexts(), "-MStrings{[x]zither}|other");
     // The host hears every value as an edit and updates its display.
     EXPECT_EQ(callsOf(audioMasterAutomate).size(), size_t(kNumParams));
     EXPECT_EQ(callsOf(audioMasterBeginEdit).size(), size_t(kNumParams));
@@ -136,7 +142,7 @@ TEST_F(PresetMenu, SaveAndLoadThroughTheDialogs) {
     EXPECT_EQ(gDialogStart, presets);
     struct stat info;
     ASSERT_EQ(stat((presets + "/mine.fxp").c_str(), &info), 0) << "the folder is made";
-    EXPECT_EQ(texts(editor->getPresetsMenu()), "[x]mine");
+    EXPECT_EQ(userTexts(), "[x]mine");
     gChosenFile = presets + "/all.fxb";
     pick(kSaveBankEntry);
 
@@ -178,12 +184,26 @@ TEST_F(PresetMenu, DroppedProgramFileLoadsAndOtherFilesReachTheViews) {
     openEditor();
     dropFiles({presets + "/dropped.fxp"}, kArtwork);
     EXPECT_TRUE(holdsFile(0, "dropped.fxp"));
-    EXPECT_EQ(texts(editor->getPresetsMenu()), "[x]dropped");
+    EXPECT_EQ(userTexts(), "[x]dropped");
     // A tuning file goes to the views as before: a label shows what was dropped on it.
     const CPosition label = controlCentre(kParamVolume);
     calls.clear();
     dropFiles({"tests/tuning/data/vaz2001_12EDO.tun"}, label);
     EXPECT_TRUE(callsOf(audioMasterAutomate).empty());
+}
+
+TEST_F(PresetMenu, FactoryPresetsFollowInTheirOwnSubMenuAndLoadAsTheirPrograms) {
+    openEditor();
+    EXPECT_EQ(userTexts(), "-G(no presets)");
+    const std::string all = texts(editor->getPresetsMenu());
+    EXPECT_NE(all.find("|-|-MFactory{1 pneumatic koto|2 chimar|3 little dissonant koto|"),
+              std::string::npos)
+        << all;
+    CInstrument reference(nullptr);
+    reference.setProgram(2);
+    instrument->setProgram(12);
+    pick(std::string(kPresetsEntry) + "/" + kFactoryEntry + "/3 little dissonant koto");
+    EXPECT_EQ(std::memcmp(&instrument->programs[12], &reference.programs[2], kProgramChunkSize), 0);
 }
 
 } // namespace

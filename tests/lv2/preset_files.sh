@@ -45,6 +45,12 @@ for plugin in "$vst2" "$clap" "$lv2"; do
     [ "$(data bank.wav)" = "$(data program0.wav)" ] || fail "bank through $plugin"
 done
 
+# The factory files written by the build load as their programs.
+factory=$(dirname "$vst2")/share/talvir/presets/factory
+"$host" render "$vst2" --preset "$factory/3 little dissonant koto.fxp" "${notes[@]}" -o f.wav >/dev/null
+"$host" render "$vst2" --program 2 "${notes[@]}" -o p.wav >/dev/null
+[ "$(data f.wav)" = "$(data p.wav)" ] || fail "factory file 3 is not program 2"
+
 printf 'CcnK not a preset' >bad.fxp
 if "$host" render "$vst2" --preset bad.fxp "${notes[@]}" -o bad.wav 2>err.txt; then
     fail "a bad file was accepted"
