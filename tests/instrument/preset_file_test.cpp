@@ -209,6 +209,24 @@ TEST_F(PresetFiles, AHugeFileIsRefusedFromItsSizeAlone) {
     EXPECT_FALSE(target.loadPresetFile(dir.c_str(), message)) << "a folder";
 }
 
+TEST_F(PresetFiles, MissingTuningFilePlaysStandardTuningAndKeepsThePath) {
+    // No desktop: nothing could ask for the file, whatever the load path does with one.
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::strcpy(source.programs[0].tuningPath, "/nowhere/gone.tun");
+    std::string message;
+    ASSERT_TRUE(source.savePresetFile(path("tuned.fxp").c_str(), EPresetKind::kProgram, message));
+    ASSERT_TRUE(target.loadPresetFile(path("tuned.fxp").c_str(), message)) << message;
+    EXPECT_STREQ(target.getTuningName(), "standard");
+    EXPECT_STREQ(target.programs[0].tuningPath, "/nowhere/gone.tun");
+    EXPECT_NE(std::string(target.tuningMap.getMessage()).find("gone.tun"), std::string::npos)
+        << target.tuningMap.getMessage();
+    if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+}
+
 TEST(PresetKind, FollowsTheExtensionInAnyCase) {
     EPresetKind kind = EPresetKind::kProgram;
     EXPECT_TRUE(presetKindOfPath("/a/b.FXB", kind));
