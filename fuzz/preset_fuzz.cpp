@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writeProgramBytes(contents.programs[0], written);
     }
     static SPresetContents again;
-    check(parsePresetBytes(written, bank ? kChunkBankFileSize : kChunkProgramFileSize, again,
-                           fault),
-          "our own file reads");
+    check(
+        parsePresetBytes(written, bank ? kChunkBankFileSize : kChunkProgramFileSize, again, fault),
+        "our own file reads");
     check(std::memcmp(again.programs, contents.programs,
                       bank ? kBankChunkSize : kProgramChunkSize) == 0,
           "the same records read back");

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         char name[kVstProgramNameSize + 1] = {};
         instrument.getProgramName(name);
         // Numbered, so that the menu sorted by name keeps the programs' order.
-        const std::string path = std::string(argv[1]) + "/" + std::to_string(p + 1) + " " + name +
-                                 ".fxp";
+        const std::string path =
+            std::string(argv[1]) + "/" + std::to_string(p + 1) + " " + name + ".fxp";
         std::string message;
         if (!instrument.savePresetFile(path.c_str(), EPresetKind::kProgram, message)) {
             std::fprintf(stderr, "talvir-factory-presets: %s\n", message.c_str());
