@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
 
-// The hidden menu's program and bank file entries.
-constexpr const char* kLoadProgramEntry = "Load Program\u2026";
-constexpr const char* kSaveProgramEntry = "Save Program\u2026";
-constexpr const char* kLoadBankEntry = "Load Bank\u2026";
-constexpr const char* kSaveBankEntry = "Save Bank\u2026";
+// The hidden menu's program and bank file entries. Three dots, as in the tuning entry: the
+// platforms' menus draw single-byte text, where an ellipsis character would be garbled.
+constexpr const char* kLoadProgramEntry = "Load Program...";
+constexpr const char* kSaveProgramEntry = "Save Program...";
+constexpr const char* kLoadBankEntry = "Load Bank...";
+constexpr const char* kSaveBankEntry = "Save Bank...";
 constexpr const char* kPresetsEntry = "Presets";
 constexpr const char* kFactoryEntry = "Factory";
 // Shown greyed in a "Presets" sub-menu without files.

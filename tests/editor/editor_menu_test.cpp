@@ -70,8 +70,8 @@ TEST_F(EditorMenu, RightClickOnTheArtworkOpensTheEntriesAtThePointer) {
     EXPECT_EQ(shown.menu->items[0].text, "About Talvir");
     EXPECT_EQ(shown.menu->items[1].text, "Load Tuning Map [standard]");
     EXPECT_EQ(shown.menu->items[2].text, "Zoom");
-    EXPECT_EQ(shown.menu->items[3].text, "Load Program\u2026");
-    EXPECT_EQ(shown.menu->items[6].text, "Save Bank\u2026");
+    EXPECT_EQ(shown.menu->items[3].text, "Load Program...");
+    EXPECT_EQ(shown.menu->items[6].text, "Save Bank...");
     EXPECT_EQ(shown.menu->items[7].text, "Presets");
     ASSERT_NE(shown.menu->items[2].subMenu, nullptr);
     EXPECT_EQ(shown.menu->items[2].subMenu->items.size(), 8u);
