@@ -44,6 +44,7 @@ void CInstrumentEditor::addMenu() {
     menu->addEntry(kAboutEntry);
     menu->addEntry(kTuningEntryBeforeLoad);
     addZoomMenu();
+    addPresetEntries();
     frame->addView(menu);
     rewriteTuningEntry();
 }
@@ -95,6 +96,9 @@ void CInstrumentEditor::rewriteTuningEntry() {
 }
 
 void CInstrumentEditor::onMenuChoice(float value) {
+    if (onPresetEntry(static_cast<int32_t>(value))) {
+        return;
+    }
     if (value == static_cast<float>(kAboutIndex)) {
         // Modal: returns when the user closes the box.
         getPlatform().showMessageBox(kAboutCaption, kAboutMessage);

@@ -1,6 +1,7 @@
 #include "editor/instrument_editor.h"
 
 #include "editor/editor_colours.h"
+#include "editor/editor_preset_menu.h"
 #include "editor/flat_slider.h"
 #include "editor/group_panel.h"
 #include "editor/segment_switch.h"
@@ -243,6 +244,8 @@ void CInstrumentEditor::close() {
     frame = nullptr;
     menu = nullptr;
     zoomMenu = nullptr;
+    presetsMenu = nullptr;
+    presetLinks.clear();
     for (CGroupPanel*& group : groups) {
         group = nullptr;
     }
@@ -300,6 +303,10 @@ void CInstrumentEditor::onValueChanged(CCanvas* canvas, CValueControl* control) 
     }
     if (control == zoomMenu) {
         onZoomChoice(static_cast<int32_t>(value));
+        return;
+    }
+    if (tag == kPresetMenuTag) {
+        onPresetChoice(control);
         return;
     }
     if (tag == kParamTuningCommand) {

@@ -6,12 +6,17 @@
 #include "toolkit/value_listener.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
+
+#include "instrument/preset_file.h"
 
 class CChoiceMenu;
 class CGroupPanel;
 class CPanel;
 class CParamTextDisplay;
 class CPicture;
+struct SPresetFolder;
 class CTextLabel;
 class CValueControl;
 
@@ -57,6 +62,9 @@ public:
     CGroupPanel* groupPanel(int32_t group) const { return groups[group]; }
     CChoiceMenu* getMenu() const { return menu; }
     CChoiceMenu* getZoomMenu() const { return zoomMenu; }
+    CChoiceMenu* getPresetsMenu() const { return presetsMenu; }
+    // A program or bank file dropped on the window loads; other drops go to the views.
+    bool onDropFiles(const char* const* paths, int32_t count) override;
     const CEditorZoom& getZoom() const { return zoom; }
     // The zoom the window is drawn at (open), or would open at (closed).
     double currentScale() const;
@@ -71,6 +79,18 @@ private:
     void addZoomMenu();
     void onZoomChoice(int32_t index);
     void checkZoomEntry();
+    // The program and bank file entries and the "Presets" sub-menu (editor_preset_menu.cpp).
+    void addPresetEntries();
+    // Lists the user's presets and the factory's in the "Presets" sub-menu, the current one
+    // checked.
+    void fillPresetsMenu();
+    void addPresetFolder(CChoiceMenu* into, const SPresetFolder& folder);
+    // Answers true for a file entry of the hidden menu, after its dialog and load or save.
+    bool onPresetEntry(int32_t index);
+    void onPresetChoice(CValueControl* control);
+    // A failed load or save shows the message naming the file and the fault.
+    bool loadPresetFile(const char* path);
+    void savePresetFile(const char* path, EPresetKind kind);
     // Reads the user's zoom and the desktop's scale (as seen from the parent window).
     void readScaleSources(void* parentWindow);
     int32_t openFrame(void* parentWindow);
@@ -89,6 +109,16 @@ private:
     ParamBinding bindings[kNumParams];
     CChoiceMenu* menu = nullptr;
     CChoiceMenu* zoomMenu = nullptr;
+    CChoiceMenu* presetsMenu = nullptr;
+    // Which file each entry of the "Presets" sub-menus loads.
+    struct SPresetLink {
+        CChoiceMenu* menu;
+        int32_t index;
+        std::string path;
+    };
+    std::vector<SPresetLink> presetLinks;
+    // The program file last loaded or saved, checked in the sub-menu.
+    std::string currentPresetPath;
     CEditorZoom zoom;
     int32_t logicalWidth = 0;
     int32_t logicalHeight = 0;

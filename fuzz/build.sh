@@ -5,6 +5,7 @@
 #   host  the whole instrument driven through its host record by a hostile host
 #   lv2   the LV2 boundary (lv2/, without its user interface) driven by a hostile LV2 host
 #   clap  the whole instrument driven through its CLAP boundary by a hostile CLAP host
+#   preset  the program and bank file reader (.fxp, .fxb)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-tun}
@@ -56,8 +57,15 @@ clap)
         "$root/cmake/core_editor_factory.cpp" -ldl -o "$out/clap_fuzz"
     echo "$out/clap_fuzz"
     ;;
+preset)
+    clang++ "${flags[@]}" -O1 "$root/fuzz/preset_fuzz.cpp" "$root/instrument/preset_file.cpp" \
+        "$root/instrument/preset_file_io.cpp" "$root/instrument/preset_file_posix.cpp" \
+        "$root/instrument/programs.cpp" "$root/tuning/regular_file_posix.cpp" \
+        -o "$out/preset_fuzz"
+    echo "$out/preset_fuzz"
+    ;;
 *)
-    echo "unknown fuzz target: $target (tun, host, lv2 or clap)" >&2
+    echo "unknown fuzz target: $target (tun, host, lv2, clap or preset)" >&2
     exit 2
     ;;
 esac

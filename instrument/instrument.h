@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/relaxed.h"
 #include "host/host_effect_ext.h"
 #include "host/vendor_requests.h"
 #include "instrument/output_bound.h"
 #include "instrument/parameters.h"
+#include "instrument/preset_file.h"
 #include "instrument/program_record.h"
 #include "tuning/tuning_map.h"
 
@@ -59,6 +61,17 @@ public:
     // kTuningNameRequest and kTuningMessageRequest write the tuning map's name or last
     // load message into ptr (at most kTuningTextSize bytes) and answer 1.
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+
+    // Program and bank files (instrument_presets.cpp), on the user-interface thread. A load
+    // goes the way a host's chunk and program change go (values, name, tuning file) and then
+    // reports every value to the host as an edit and asks it to update its display. False,
+    // with a message naming the file and the fault and nothing changed, for a refused file.
+    bool loadPresetFile(const char* path, std::string& message);
+    bool loadPresetContents(const SPresetContents& contents);
+    // Writes the current program (kProgram) or the whole bank as an opaque file.
+    bool savePresetFile(const char* path, EPresetKind kind, std::string& message);
+    // Reports each parameter's value as a finished edit, then updateDisplay.
+    void reportLoadedValues();
 
     // Operations of the instrument itself.
     virtual void renderBlock(float** inputs, float** outputs, int32_t sampleFrames, bool replacing);

@@ -185,7 +185,8 @@ unpacked=$work/linux/$linux
 if [ "$(ls "$work/linux")" != "$linux" ]; then
     fail "the tar.gz holds $(ls "$work/linux" | tr '\n' ' ') instead of the one folder $linux"
 fi
-expectFiles "$unpacked" INSTALL README.md LICENSE THIRD-PARTY CHANGELOG.md talvir-host vst/Talvir.so
+expectFiles "$unpacked" INSTALL README.md LICENSE THIRD-PARTY CHANGELOG.md talvir-host vst/Talvir.so \
+    "share/talvir/presets/factory/1 pneumatic koto.fxp" "share/talvir/presets/factory/8 rubbarb.fxp"
 got=$("$unpacked/talvir-host" --version 2>&1)
 if [ "$got" = "talvir-host $version" ]; then
     pass "tar.gz talvir-host --version: $got"
@@ -225,7 +226,7 @@ if [ "$(ls "$work/windows")" != "$windows" ]; then
     fail "the zip holds $(ls "$work/windows" | tr '\n' ' ') instead of the one folder $windows"
 fi
 expectFiles "$unpacked" INSTALL.txt README.md LICENSE THIRD-PARTY CHANGELOG.md \
-    win32/Talvir.dll win32/talvir-host.exe win64/Talvir.dll win64/talvir-host.exe
+    win32/Talvir.dll win32/talvir-host.exe win64/Talvir.dll win64/talvir-host.exe "share/talvir/presets/factory/1 pneumatic koto.fxp"
 for bits in 32 64; do
     case $bits in 32) machine=i386 objdump=i686-w64-mingw32-objdump ;; 64) machine=x86-64 objdump=x86_64-w64-mingw32-objdump ;; esac
     if bash tests/windows/check_library.sh "$objdump" "$unpacked/win$bits/Talvir.dll" "$machine" \

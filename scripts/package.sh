@@ -164,6 +164,9 @@ for format in vst lv2 clap; do
     fi
 done
 cp -a "$deb/usr/bin/talvir-host" "$stage/$linux/"
+# The factory presets beside the formats, where the editor finds them (share/ next to vst/).
+mkdir -p "$stage/$linux/share"
+cp -a "$deb/usr/share/talvir" "$stage/$linux/share/"
 sed "s/@VERSION@/$version/g" packaging/INSTALL-linux >"$stage/$linux/INSTALL"
 archive "$linux" tar.gz
 
@@ -181,6 +184,9 @@ for bits in 32 64; do
         fi
     done
 done
+# The same factory preset files (the record is the same on Windows) beside win32/ and win64/.
+mkdir -p "$stage/$windows/share"
+cp -a "$deb/usr/share/talvir" "$stage/$windows/share/"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' packaging/INSTALL-windows >"$stage/$windows/INSTALL.txt"
 archive "$windows" zip
 

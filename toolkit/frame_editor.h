@@ -10,4 +10,10 @@ public:
     virtual void beginEdit(int32_t tag) { (void)tag; }
     virtual void endEdit(int32_t tag) { (void)tag; }
     virtual void throttledIdle() {}
+    // Files dropped on the window, offered before any view sees them; true when taken.
+    virtual bool onDropFiles(const char* const* paths, int32_t count) {
+        (void)paths;
+        (void)count;
+        return false;
+    }
 };

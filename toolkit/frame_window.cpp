@@ -340,6 +340,9 @@ bool CFrameWindow::onDrop(const char* const* items, int32_t count, int32_t type,
     if (focusView) {
         return false;
     }
+    if (type == kDropFiles && editor && editor->onDropFiles(items, count)) {
+        return true;
+    }
     for (size_t i = views.size(); i-- > 0;) {
         CView* view = views[i];
         if (view->isMouseEnabled() && view->sizeRect().contains(where) &&

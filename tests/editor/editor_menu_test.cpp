@@ -66,10 +66,13 @@ TEST_F(EditorMenu, RightClickOnTheArtworkOpensTheEntriesAtThePointer) {
     ASSERT_EQ(platform.shownMenus().size(), 1u);
     const CShownMenu& shown = platform.shownMenus()[0];
     EXPECT_EQ(shown.where, window->getScreenPosition() + kArtwork);
-    ASSERT_EQ(shown.menu->items.size(), 3u);
+    ASSERT_EQ(shown.menu->items.size(), 8u);
     EXPECT_EQ(shown.menu->items[0].text, "About Talvir");
     EXPECT_EQ(shown.menu->items[1].text, "Load Tuning Map [standard]");
     EXPECT_EQ(shown.menu->items[2].text, "Zoom");
+    EXPECT_EQ(shown.menu->items[3].text, "Load Program...");
+    EXPECT_EQ(shown.menu->items[6].text, "Save Bank...");
+    EXPECT_EQ(shown.menu->items[7].text, "Presets");
     ASSERT_NE(shown.menu->items[2].subMenu, nullptr);
     EXPECT_EQ(shown.menu->items[2].subMenu->items.size(), 8u);
     // Cancelled: nothing reaches the instrument or the host.

@@ -1,6 +1,9 @@
 // GoogleTest before Xlib, whose macros clash with its names.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "editor/instrument_editor.h"
 #include "host_process.h"
 #include "instrument/instrument_with_editor.h"
@@ -298,15 +301,15 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     pause(200);
     EXPECT_TRUE(popups().empty());
 
-    // A right click opens the popup at the pointer with three entries (the third opens the
-    // zoom sizes); Escape closes it.
+    // A right click opens the popup at the pointer with eight entries (the third opens the
+    // zoom sizes, the last the presets); Escape closes it.
     click(60, 70, 3);
     ASSERT_TRUE(waitForPopups(1));
     const CRectangle popup = popups()[0];
     EXPECT_EQ(popup.left, 60);
     EXPECT_EQ(popup.top, 70);
     const std::vector<std::pair<int, int>> before = textBands(popup);
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before.size(), 8u);
     key(XK_Escape);
     ASSERT_TRUE(waitForPopups(0));
     host.drain(200);
@@ -344,10 +347,64 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     ASSERT_TRUE(waitForPopups(1));
     const std::vector<std::pair<int, int>> after = textBands(popups()[0]);
     key(XK_Escape);
-    ASSERT_EQ(after.size(), 3u);
+    ASSERT_EQ(after.size(), 8u);
     EXPECT_EQ(after[0].second, before[0].second);
     EXPECT_NE(after[1].second, before[1].second);
     EXPECT_EQ(after[2].second, before[2].second);
+}
+
+// Save Program and Load Program through the real popup and a stand-in "zenity": the save
+// dialog is asked to confirm an overwrite itself, the file is written, and loading it reports
+// every value to the host.
+TEST_F(EditorOnX11, ProgramSavedAndLoadedThroughTheDialogs) {
+    const std::string dir = std::string(TALVIR_TEST_OUTPUT_DIR) + "/fake-desktop-presets";
+    const std::string saved = dir + "/saved.fxp";
+    const std::string arguments = dir + "/arguments.txt";
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    {
+        FILE* script = std::fopen((dir + "/zenity").c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fprintf(script,
+                     "#!/bin/sh\n"
+                     "echo \"$@\" >> '%s'\n"
+                     "for a in \"$@\"; do [ \"$a\" = --save ] && { echo '%s'; exit 0; }; done\n"
+                     "echo '%s'\n",
+                     arguments.c_str(), saved.c_str(), saved.c_str());
+        std::fclose(script);
+        chmod((dir + "/zenity").c_str(), 0755);
+    }
+    const char* path = std::getenv("PATH");
+    startHost({}, {"PATH=" + dir + ":" + (path ? path : "/usr/bin:/bin"),
+                   "XDG_DATA_HOME=" + dir + "/data"});
+    click(60, 70, 3);
+    ASSERT_TRUE(waitForPopups(1));
+    const CRectangle popup = popups()[0];
+    const std::vector<std::pair<int, int>> entries = textBands(popup);
+    ASSERT_EQ(entries.size(), 8u);
+    click(popup.left + 20, popup.top + entries[4].first + 3); // "Save Program..."
+    struct stat info;
+    for (int i = 0; i < 200 && stat(saved.c_str(), &info) != 0; ++i) {
+        pause(25);
+    }
+    ASSERT_EQ(stat(saved.c_str(), &info), 0) << "no file saved";
+    EXPECT_EQ(info.st_size, 436);
+    EXPECT_EQ(stat((dir + "/data/talvir/presets").c_str(), &info), 0) << "the user's folder";
+
+    const size_t first = host.lineCount();
+    click(60, 70, 3);
+    ASSERT_TRUE(waitForPopups(1));
+    click(popup.left + 20, popup.top + entries[3].first + 3); // "Load Program..."
+    ASSERT_TRUE(host.waitForPrefix("end edit index=37 ", 10000));
+    size_t automated = 0;
+    for (const std::string& line : changesFrom(first)) {
+        automated += line.rfind("automate ", 0) == 0;
+    }
+    EXPECT_EQ(automated, 38u);
+    std::ifstream asked(arguments);
+    const std::string all((std::istreambuf_iterator<char>(asked)),
+                          std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("--save --confirm-overwrite"), std::string::npos) << all;
+    EXPECT_NE(all.find("--filename=" + dir + "/data/talvir/presets/"), std::string::npos) << all;
 }
 
 // In-process on the same server: the editor in a real parent window, and bad parents.

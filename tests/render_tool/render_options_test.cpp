@@ -61,6 +61,15 @@ TEST(RenderOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.help);
 }
 
+TEST(RenderOptions, PresetAndBankFilesByTheirExtension) {
+    CRenderOptions o;
+    std::string error;
+    ASSERT_TRUE(parseRenderOptions({"lib.so", "--preset", "Soft.FXP"}, o, error)) << error;
+    EXPECT_EQ(o.presetFile, "Soft.FXP");
+    ASSERT_TRUE(parseRenderOptions({"lib.so", "--bank", "all.fxb"}, o, error)) << error;
+    EXPECT_EQ(o.presetFile, "all.fxb");
+}
+
 TEST(RenderOptions, RefusesBadOptionsWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {},
@@ -79,6 +88,10 @@ TEST(RenderOptions, RefusesBadOptionsWithAReason) {
         {"lib.so", "--length", "1e9"},
         {"lib.so", "--tail", "-0.5"},
         {"lib.so", "--program", "32"},
+        {"lib.so", "--preset", "all.fxb"},
+        {"lib.so", "--bank", "one.fxp"},
+        {"lib.so", "--preset", "scale.tun"},
+        {"lib.so", "--bank"},
         {"lib.so", "--program", "-1"},
         {"lib.so", "--param", "21"},
         {"lib.so", "--param", "=0.5"},

@@ -300,3 +300,33 @@ TEST_F(CDesktopDialog, EveryFilterInOrder) {
                                  "*.kbm|Scala keyboard mappings (*.kbm)\n"
                                  "--title\nOpen a Scala .TUN File\n");
 }
+
+// The save dialog: each program asks before it replaces a file, starts in the folder, and the
+// answer may name a file not there yet (the extension is added when the name has none); a
+// folder, a cancel and a path too long are refused.
+TEST_F(CDesktopDialog, SaveDialogsConfirmOverwritesAndAddTheExtension) {
+    const SSaveFileRequest request = {
+        "Save Program", "Program files (*.fxp)", "*.fxp", "fxp", "/presets", kCapacity};
+    installDialog("zenity", dir + "/new");
+    ASSERT_EQ(askSaveFile(request, chosen), kOpenFileChosen);
+    EXPECT_EQ(std::string(chosen), dir + "/new.fxp");
+    EXPECT_EQ(loggedArguments(), "--file-selection\n--save\n--confirm-overwrite\n"
+                                 "--title=Save Program\n--filename=/presets/\n"
+                                 "--file-filter=Program files (*.fxp) | *.fxp\n");
+    unlink((dir + "/zenity").c_str());
+    unlink((dir + "/args").c_str());
+    installDialog("kdialog", dir + "/sound.fxp");
+    ASSERT_EQ(askSaveFile(request, chosen), kOpenFileChosen);
+    EXPECT_EQ(std::string(chosen), dir + "/sound.fxp");
+    EXPECT_EQ(loggedArguments(), "--getsavefilename\n/presets/\n*.fxp|Program files (*.fxp)\n"
+                                 "--title\nSave Program\n");
+    const std::pair<std::string, const char*> refused[] = {
+        {dir, "exit 0"},                          // a folder
+        {dir + "/x.fxp", "exit 1"},               // cancelled
+        {pathOfLength(dir, kCapacity), "exit 0"}, // too long to store
+    };
+    for (const auto& [answer, ending] : refused) {
+        installDialog("kdialog", answer, ending);
+        EXPECT_EQ(askSaveFile(request, chosen), kOpenFileCancelled) << answer.substr(0, 80);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "host/vendor_requests.h"
 #include "tools/talvir-host/plugin_host.h"
+#include "tools/talvir-host/preset_transfer.h"
 
 namespace {
 
@@ -104,8 +105,17 @@ void printLanes(CPluginHost& host) {
 
 int runInfoCommand(int argc, char** argv) {
     if (argc != 1) {
-        std::fprintf(stderr, "usage: talvir-host info PLUGIN\n");
+        std::fprintf(stderr, "usage: talvir-host info PLUGIN|FILE.fxp|FILE.fxb\n");
         return 2;
+    }
+    EPresetKind kind = EPresetKind::kProgram;
+    if (presetKindOfPath(argv[0], kind)) {
+        std::string error;
+        if (!printPresetFile(argv[0], error)) {
+            std::fprintf(stderr, "talvir-host: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     CPluginHost host;
     if (!host.load(argv[0])) {

@@ -8,18 +8,23 @@
 int runInfoCommand(int argc, char** argv);
 int runRenderCommand(int argc, char** argv);
 int runEditorCommand(int argc, char** argv);
+int runPresetCommand(int argc, char** argv);
 // >>> Registration point: declare further subcommands here, one line each.
 
 namespace {
 
 const SCommand kCommands[] = {
-    {"info", "PLUGIN", "identity, parameters, programs and tuning of a VST 2 library",
+    {"info", "PLUGIN|FILE.fxp|FILE.fxb",
+     "identity, parameters, programs and tuning of a VST 2 library; kind, names and values of "
+     "a program or bank file",
      runInfoCommand},
     {"render", "PLUGIN [options]", "render notes through the library into a WAV file (--help)",
      runRenderCommand},
     {"editor", "PLUGIN [--program N] [--screenshot FILE.png] [--after SECONDS]",
      "open the library's editor in a window and print the parameter changes it reports",
      runEditorCommand},
+    {"preset", "export PLUGIN (--program N -o FILE.fxp | --bank -o FILE.fxb)",
+     "write a program or the bank of the plug-in (any format) as a file", runPresetCommand},
     // >>> Registration point: add further subcommands here, one line each.
 };
 

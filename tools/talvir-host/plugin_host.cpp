@@ -20,6 +20,7 @@ CPluginHost::~CPluginHost() {
 }
 
 bool CPluginHost::load(const std::string& path) {
+    loadedPath = path;
     unload();
     lastError.clear();
     // A CLAP plug-in or an LV2 bundle, behind a host record of its own that owns the library.

@@ -32,6 +32,8 @@ public:
     // Closes the instance (effClose) and the library.
     void unload();
     bool isLoaded() const { return effect != nullptr; }
+    // What load() was given.
+    const std::string& path() const { return loadedPath; }
     AEffect* record() const { return effect; }
     const std::string& error() const { return lastError; }
     // The answer to the version query; 0 makes a well-behaved plug-in refuse to load.
@@ -71,6 +73,7 @@ private:
     AEffect* effect = nullptr;
     intptr_t hostVersion = kHostVersion;
     std::string lastError;
+    std::string loadedPath;
     mutable std::mutex requestsLock;
     std::vector<SHostRequest> received;
     bool recording = true;

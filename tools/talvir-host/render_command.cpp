@@ -8,6 +8,7 @@
 #include "instrument/parameters.h"
 #include "tools/talvir-host/excitation_generator.h"
 #include "tools/talvir-host/plugin_host.h"
+#include "tools/talvir-host/preset_transfer.h"
 #include "tools/talvir-host/render_analysis.h"
 #include "tools/talvir-host/render_midi.h"
 #include "tools/talvir-host/render_notes.h"
@@ -200,6 +201,9 @@ int renderThroughLibrary(const CRenderOptions& o, CRenderPlan& plan) {
             return fail("the library has " + std::to_string(effect->numPrograms) + " programs");
         }
         host.dispatch(effSetProgram, 0, o.program);
+    }
+    if (!o.presetFile.empty() && !loadPresetIntoPlugin(host, o.presetFile, error)) {
+        return fail(error);
     }
     if (!o.tuningFile.empty()) {
         if (!loadTuningFile(host, o.tuningFile, o.tuningMapping, error)) {

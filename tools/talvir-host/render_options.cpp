@@ -1,4 +1,6 @@
 #include "tools/talvir-host/render_options.h"
+
+#include "instrument/preset_file.h"
 #include "tools/talvir-host/render_numbers.h"
 
 #include <cctype>
@@ -46,6 +48,9 @@ const char* renderUsage() {
            "  --excite-gain G      amplitude of the built-in input (default 0.5)\n"
            "Instrument:\n"
            "  --program N          program 0-31 (0-7 are the factory presets)\n"
+           "  --preset FILE.fxp    load a program file into the current program (after\n"
+           "                       --program)\n"
+           "  --bank FILE.fxb      load a bank file and select its selected program\n"
            "  --program-at S:N     switch to program N at S seconds (at the start of the\n"
            "                       block holding that time); repeatable. Program changes\n"
            "                       in a MIDI file switch programs the same way\n"
@@ -152,6 +157,18 @@ bool parseRenderOptions(const std::vector<std::string>& args, CRenderOptions& op
                 error = "bad --program \"" + v + "\": a program number from 0 to 31";
                 return false;
             }
+        } else if (a == "--preset" || a == "--bank") {
+            if (!value(v)) {
+                return false;
+            }
+            EPresetKind kind = EPresetKind::kProgram;
+            if (!presetKindOfPath(v.c_str(), kind) ||
+                (kind == EPresetKind::kBank) != (a == "--bank")) {
+                error = "bad " + a + " \"" + v +
+                        "\": " + (a == "--bank" ? "a bank file (.fxb)" : "a program file (.fxp)");
+                return false;
+            }
+            o.presetFile = v;
         } else if (a == "--program-at") {
             if (!value(v)) {
                 return false;

@@ -29,6 +29,7 @@ struct CRenderOptions {
     int quality = -1;    // -1: as the program says, 0 low, 1 high
     double length = 0.0; // 0: up to the last note-off plus the tail
     double tail = kDefaultTail;
+    std::string presetFile; // --preset or --bank: a program or bank file loaded first
     std::string tuningFile;
     std::string tuningMapping; // the .kbm of a second --tuning, mapping the .scl of the first
     CWavWriter::EFormat format = CWavWriter::EFormat::kFloat32;

@@ -30,6 +30,22 @@ EOpenFileAnswer askOpenFile(const SOpenFileRequest& request, char* chosen);
 // askOpenFile answering true for a chosen file only.
 bool showOpenFileDialog(const SOpenFileRequest& request, char* chosen);
 
+// The platform's modal file-save dialog: it asks itself before a file is replaced.
+struct SSaveFileRequest {
+    const char* title;      // window title
+    const char* filterName; // e.g. "Program files (*.fxp)"
+    const char* pattern;    // e.g. "*.fxp"
+    const char* extension;  // added to a name typed without one, e.g. "fxp"
+    const char* startPath;  // folder to start in (may not exist: then the dialog's own choice)
+    int capacity;           // room for the chosen path, terminator included
+};
+
+// Shows the dialog; on confirmation writes the chosen path (a file that may not exist yet,
+// with the extension) into chosen. Same answers as askOpenFile.
+EOpenFileAnswer askSaveFile(const SSaveFileRequest& request, char* chosen);
+using SaveFileDialogHook = bool (*)(const SSaveFileRequest& request, char* chosen);
+void setSaveFileDialogHook(SaveFileDialogHook hook);
+
 // Tests replace the dialog with a scripted answer: answer(request, chosen) is called instead;
 // false stands for a cancel.
 using OpenFileDialogHook = bool (*)(const SOpenFileRequest& request, char* chosen);

@@ -76,8 +76,38 @@ std::vector<std::string> kdialogArguments(const SOpenFileRequest& request) {
     return args;
 }
 
-EOpenFileAnswer runDialog(const char* program, const std::vector<std::string>& args,
-                          const SOpenFileRequest& request, char* chosen) {
+// The save dialogs: each program asks before a file is replaced.
+std::vector<std::string> zenitySaveArguments(const SSaveFileRequest& request) {
+    std::vector<std::string> args = {"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                     std::string("--title=") + orEmpty(request.title)};
+    if (request.startPath != nullptr && *request.startPath != '\0') {
+        // A trailing slash opens the folder with no name typed in.
+        args.push_back(std::string("--filename=") + pathArgument(request.startPath) + "/");
+    }
+    if (request.pattern != nullptr && *request.pattern != '\0') {
+        args.push_back(std::string("--file-filter=") + orEmpty(request.filterName) + " | " +
+                       spacedPatterns(request.pattern));
+    }
+    return args;
+}
+
+std::vector<std::string> kdialogSaveArguments(const SSaveFileRequest& request) {
+    const std::string start = request.startPath != nullptr && *request.startPath != '\0'
+                                  ? pathArgument(request.startPath) + "/"
+                                  : std::string(".");
+    std::vector<std::string> args = {"kdialog", "--getsavefilename", start};
+    if (request.pattern != nullptr && *request.pattern != '\0') {
+        args.push_back(spacedPatterns(request.pattern) + "|" + orEmpty(request.filterName));
+    }
+    args.push_back("--title");
+    args.push_back(orEmpty(request.title));
+    return args;
+}
+
+using PathCheck = bool (*)(const char* text, std::size_t length, int capacity, char* chosen);
+
+EOpenFileAnswer runDialog(const char* program, const std::vector<std::string>& args, int capacity,
+                          char* chosen, PathCheck accept) {
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -97,9 +127,8 @@ EOpenFileAnswer runDialog(const char* program, const std::vector<std::string>& a
     if (result.length > output.size()) {
         return kOpenFileCancelled;
     }
-    return acceptChosenPath(output.data(), result.length, request.capacity, chosen)
-               ? kOpenFileChosen
-               : kOpenFileCancelled;
+    return accept(output.data(), result.length, capacity, chosen) ? kOpenFileChosen
+                                                                  : kOpenFileCancelled;
 }
 } // namespace
 
@@ -109,10 +138,28 @@ EOpenFileAnswer showNativeOpenFileDialog(const SOpenFileRequest& request, char* 
     }
     char program[kProgramPathSize];
     if (findProgramOnPath("zenity", program, sizeof(program))) {
-        return runDialog(program, zenityArguments(request), request, chosen);
+        return runDialog(program, zenityArguments(request), request.capacity, chosen,
+                         acceptChosenPath);
     }
     if (findProgramOnPath("kdialog", program, sizeof(program))) {
-        return runDialog(program, kdialogArguments(request), request, chosen);
+        return runDialog(program, kdialogArguments(request), request.capacity, chosen,
+                         acceptChosenPath);
+    }
+    return kOpenFileUnavailable;
+}
+
+EOpenFileAnswer showNativeSaveFileDialog(const SSaveFileRequest& request, char* chosen) {
+    if (!hasDesktopDisplay()) {
+        return kOpenFileUnavailable;
+    }
+    char program[kProgramPathSize];
+    if (findProgramOnPath("zenity", program, sizeof(program))) {
+        return runDialog(program, zenitySaveArguments(request), request.capacity, chosen,
+                         acceptSavePath);
+    }
+    if (findProgramOnPath("kdialog", program, sizeof(program))) {
+        return runDialog(program, kdialogSaveArguments(request), request.capacity, chosen,
+                         acceptSavePath);
     }
     return kOpenFileUnavailable;
 }

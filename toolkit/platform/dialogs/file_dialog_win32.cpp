@@ -53,3 +53,32 @@ EOpenFileAnswer showNativeOpenFileDialog(const SOpenFileRequest& request, char* 
                ? kOpenFileChosen
                : kOpenFileCancelled;
 }
+
+EOpenFileAnswer showNativeSaveFileDialog(const SSaveFileRequest& request, char* chosen) {
+    std::vector<char> path(kDialogPathSize, '\0');
+    std::string filter;
+    if (request.pattern != nullptr && *request.pattern != '\0') {
+        filter += request.filterName ? request.filterName : request.pattern;
+        filter.push_back('\0');
+        filter += request.pattern;
+        filter.push_back('\0');
+    }
+    filter.push_back('\0');
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFilter = filter.size() > 1 ? filter.c_str() : nullptr;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = DWORD(path.size());
+    dialog.lpstrTitle = request.title;
+    dialog.lpstrInitialDir = request.startPath;
+    dialog.lpstrDefExt = request.extension;
+    // The dialog asks before a file is replaced; the host's current directory stays.
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameA(&dialog)) {
+        return CommDlgExtendedError() == 0 ? kOpenFileCancelled : kOpenFileUnavailable;
+    }
+    return acceptSavePath(path.data(), std::strlen(path.data()), request.capacity, chosen)
+               ? kOpenFileChosen
+               : kOpenFileCancelled;
+}
