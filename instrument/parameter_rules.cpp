@@ -5,11 +5,6 @@
 #include "host/text_format.h"
 
 namespace {
-// Where Filter Pos changes setting: the leakage from A to B below a third, the leakage from B
-// to A below two thirds, the output from there.
-constexpr float kFilterPosLeakBA = 1.0f / 3.0f;
-constexpr float kFilterPosOutput = 2.0f / 3.0f;
-
 int clampInt(int value, int low, int high) {
     return value < low ? low : value > high ? high : value;
 }

@@ -167,6 +167,16 @@ TEST_F(ClapPlugin, QuantizeNoiseNameHoldsAfterEveryChange) {
     }
 }
 
+// A body type set to 1 is stored past 1 (the middle of its type); the host sees 1, its range's end.
+TEST_F(ClapPlugin, ValuesStayInTheirRange) {
+    clap.flush({CClapTestHost::param(0, 25, 1.0), CClapTestHost::param(0, 26, 0.99)});
+    EXPECT_EQ(clap.value(25), 1.0);
+    EXPECT_EQ(clap.value(26), double(0.95833337f));
+    char text[64] = {};
+    ASSERT_TRUE(clap.params->value_to_text(clap.plugin, 25, clap.value(25), text, sizeof text));
+    EXPECT_STREQ(text, "n-Random");
+}
+
 // Over every program: the switches flagged as stepped hold a whole number in their range, their
 // texts read back as that number, and each setting a host sets sounds as the VST 2 library does
 // with the same setting; the setting reported for a program is the one its stored value plays
