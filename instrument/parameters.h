@@ -53,12 +53,12 @@ int voiceLimitFor(float value);        // Polyphony: 1..8
 int filterOrderFor(float value);       // Flt. Ord: 1..30
 int bodyCodeFor(float value);          // BdyType: 0..12
 float quantizedBodyValue(float value); // the middle of the value's body type interval
-// Switches: parameters whose values play as a few settings (Line B Polarity and Quality: two,
-// Filter Pos: three). Every format shows a switch by its settings; these name them.
 // Filter Pos places the body filter in the leakage from A to B up to a third, in the leakage
 // from B to A below two thirds, on the output from there.
 constexpr float kFilterPosLeakBA = 1.0f / 3.0f; // 0.33333334
 constexpr float kFilterPosOutput = 2.0f / 3.0f; // 0.6666667
+// Switches: parameters whose values play as a few settings (Line B Polarity and Quality: two,
+// Filter Pos: three). Every format shows a switch by its settings; these name them.
 // Settings past the first: 1 or 2 for a switch, 0 for any other parameter.
 int switchStepCount(int index);
 // The setting a value plays as, 0..switchStepCount(index) (0 for a parameter that is no switch).
