@@ -155,8 +155,8 @@ inline const SStreamTable kStreamTable = {
     {noQuery, noCount, noCount},
     {[](void* self, void* buffer, int32_t size, int32_t* done) -> v3_result {
          SStream* s = selfOf<SStream>(self);
-         const size_t k = std::min({size_t(size < 0 ? 0 : size), s->bytes.size() - s->position,
-                                    s->chunk});
+         const size_t k =
+             std::min({size_t(size < 0 ? 0 : size), s->bytes.size() - s->position, s->chunk});
          if (k > 0) {
              std::memcpy(buffer, s->bytes.data() + s->position, k);
          }
@@ -277,18 +277,17 @@ public:
             return false;
         }
         return v3_cpp_obj_initialize(component, context()) == V3_OK &&
-               v3_cpp_obj(controller)->set_component_handler(controller, handler.record()) ==
-                   V3_OK;
+               v3_cpp_obj(controller)->set_component_handler(controller, handler.record()) == V3_OK;
     }
 
     void unload() {
         if (component) {
             comp()->set_active(component, false);
             v3_cpp_obj_terminate(component);
-            for (void** face : {reinterpret_cast<void**>(processor),
-                                reinterpret_cast<void**>(controller),
-                                reinterpret_cast<void**>(mapping), reinterpret_cast<void**>(units),
-                                reinterpret_cast<void**>(component)}) {
+            for (void** face :
+                 {reinterpret_cast<void**>(processor), reinterpret_cast<void**>(controller),
+                  reinterpret_cast<void**>(mapping), reinterpret_cast<void**>(units),
+                  reinterpret_cast<void**>(component)}) {
                 if (face) {
                     v3_cpp_obj_unref(reinterpret_cast<v3_funknown**>(face));
                 }
@@ -296,7 +295,8 @@ public:
             component = nullptr;
         }
         if (library) {
-            if (auto exit = reinterpret_cast<bool (*)()>(findLibrarySymbol(library, "ModuleExit"))) {
+            if (auto exit =
+                    reinterpret_cast<bool (*)()>(findLibrarySymbol(library, "ModuleExit"))) {
                 exit();
             }
             closeLibrary(library);
@@ -306,8 +306,7 @@ public:
 
     template <typename T> T** query(const v3_tuid iid) {
         void* object = nullptr;
-        return v3_cpp_obj_query_interface(component, iid, reinterpret_cast<T***>(&object)) ==
-                       V3_OK
+        return v3_cpp_obj_query_interface(component, iid, reinterpret_cast<T***>(&object)) == V3_OK
                    ? static_cast<T**>(object)
                    : nullptr;
     }

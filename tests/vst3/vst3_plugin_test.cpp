@@ -51,14 +51,14 @@ TEST_F(Vst3Plugin, FactoryClassAndModuleInfoTellOneIdentity) {
     EXPECT_STREQ(info.sub_categories, "Fx|Instrument");
     EXPECT_EQ(v3_cpp_obj(factory3)->get_class_info_utf16(factory3, 1, &info), V3_INVALID_ARG);
     // The class id is the four words, first byte first.
-    const v3_tuid expected = V3_ID(kVst3ClassWords[0], kVst3ClassWords[1], kVst3ClassWords[2],
-                                   kVst3ClassWords[3]);
+    const v3_tuid expected =
+        V3_ID(kVst3ClassWords[0], kVst3ClassWords[1], kVst3ClassWords[2], kVst3ClassWords[3]);
     EXPECT_EQ(std::memcmp(info.class_id, expected, 16), 0);
     const v3_tuid other = {1};
     void* object = nullptr;
-    EXPECT_NE(v3_cpp_obj(vst3.factory)->create_instance(vst3.factory, other, v3_component_iid,
-                                                         &object),
-              V3_OK);
+    EXPECT_NE(
+        v3_cpp_obj(vst3.factory)->create_instance(vst3.factory, other, v3_component_iid, &object),
+        V3_OK);
     EXPECT_EQ(object, nullptr);
 
     std::ifstream file(TALVIR_VST3_MODULEINFO);
@@ -70,8 +70,7 @@ TEST_F(Vst3Plugin, FactoryClassAndModuleInfoTellOneIdentity) {
     vst3ClassIdText(classId);
     for (const std::string& line :
          {"\"CID\": \"" + std::string(classId) + "\"", std::string("\"Name\": \"Talvir\""),
-          std::string("\"Vendor\": \"Orvedal Sound Works\""),
-          std::string("\"Version\": \"1.0.0\""),
+          std::string("\"Vendor\": \"Orvedal Sound Works\""), std::string("\"Version\": \"1.0.0\""),
           std::string("\"Category\": \"Audio Module Class\""),
           std::string("\"Sub Categories\": [\"Fx\", \"Instrument\"]")}) {
         EXPECT_NE(json.find(line), std::string::npos) << line;
@@ -112,15 +111,19 @@ TEST_F(Vst3Plugin, BusesAndArrangements) {
 
     // Only stereo in and stereo out.
     const v3_speaker_arrangement mono = V3_SPEAKER_M;
-    const v3_speaker_arrangement surround = kStereo | V3_SPEAKER_C | V3_SPEAKER_LFE |
-                                            V3_SPEAKER_LS | V3_SPEAKER_RS;
+    const v3_speaker_arrangement surround =
+        kStereo | V3_SPEAKER_C | V3_SPEAKER_LFE | V3_SPEAKER_LS | V3_SPEAKER_RS;
     struct SCase {
         std::vector<v3_speaker_arrangement> in, out;
         v3_result expected;
-    } cases[] = {{{kStereo}, {kStereo}, V3_OK},         {{mono}, {kStereo}, V3_FALSE},
-                 {{kStereo}, {mono}, V3_FALSE},         {{kStereo}, {surround}, V3_FALSE},
-                 {{}, {kStereo}, V3_FALSE},             {{kStereo}, {}, V3_FALSE},
-                 {{kStereo, kStereo}, {kStereo}, V3_FALSE}, {{0}, {0}, V3_FALSE}};
+    } cases[] = {{{kStereo}, {kStereo}, V3_OK},
+                 {{mono}, {kStereo}, V3_FALSE},
+                 {{kStereo}, {mono}, V3_FALSE},
+                 {{kStereo}, {surround}, V3_FALSE},
+                 {{}, {kStereo}, V3_FALSE},
+                 {{kStereo}, {}, V3_FALSE},
+                 {{kStereo, kStereo}, {kStereo}, V3_FALSE},
+                 {{0}, {0}, V3_FALSE}};
     for (SCase& test : cases) {
         EXPECT_EQ(vst3.proc()->set_bus_arrangements(vst3.processor, test.in.data(),
                                                     int32_t(test.in.size()), test.out.data(),
@@ -166,8 +169,8 @@ TEST_F(Vst3Plugin, ParametersMatchTheVst2Library) {
             expected += " " + label;
         }
         v3_str_128 shown = {};
-        ASSERT_EQ(c->get_parameter_string_for_value(vst3.controller, uint32_t(i),
-                                                    double(vstValue), shown),
+        ASSERT_EQ(c->get_parameter_string_for_value(vst3.controller, uint32_t(i), double(vstValue),
+                                                    shown),
                   V3_OK);
         EXPECT_EQ(text(shown), expected) << "parameter " << i;
     }
@@ -189,11 +192,10 @@ TEST_F(Vst3Plugin, ParametersMatchTheVst2Library) {
         const char* typed;
         v3_result result;
         double value;
-    } cases[] = {{35, "x", V3_FALSE, 0.0},       {0, "0.25", V3_OK, 0.25},
-                 {1, "4 sec", V3_OK, 0.5},       {12, "6", V3_OK, 0.5},
-                 {29, "50", V3_OK, 0.5},         {0, "7", V3_OK, 1.0},
-                 {0, "0.5 apples", V3_FALSE, 0}, {37, "1", V3_FALSE, 0.0},
-                 {kProgramId, "3", V3_FALSE, 0}};
+    } cases[] = {
+        {35, "x", V3_FALSE, 0.0},       {0, "0.25", V3_OK, 0.25}, {1, "4 s", V3_OK, 0.5},
+        {12, "6", V3_OK, 0.5},          {29, "50 %", V3_OK, 0.5}, {0, "7", V3_OK, 1.0},
+        {0, "0.5 apples", V3_FALSE, 0}, {37, "1", V3_FALSE, 0.0}, {kProgramId, "3", V3_FALSE, 0}};
     for (const SCase& test : cases) {
         int16_t typed[32] = {};
         for (int k = 0; test.typed[k]; ++k) {
@@ -226,18 +228,18 @@ TEST_F(Vst3Plugin, MidiMappingNamesHiddenParametersForEveryChannel) {
     for (int16_t channel = 0; channel < 16; ++channel) {
         for (int cc : answered) {
             v3_param_id id = 0;
-            ASSERT_EQ(mapping->get_midi_controller_assignment(vst3.mapping, 0, channel,
-                                                              int16_t(cc), &id),
-                      V3_OK);
+            ASSERT_EQ(
+                mapping->get_midi_controller_assignment(vst3.mapping, 0, channel, int16_t(cc), &id),
+                V3_OK);
             EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << cc;
             EXPECT_EQ(std::find(seen.begin(), seen.end(), id), seen.end()) << "one per pair";
             seen.push_back(id);
         }
         for (int cc : {0, 7, 10, 122, 128, 130, -1}) {
             v3_param_id id = 0;
-            EXPECT_EQ(mapping->get_midi_controller_assignment(vst3.mapping, 0, channel,
-                                                              int16_t(cc), &id),
-                      V3_FALSE)
+            EXPECT_EQ(
+                mapping->get_midi_controller_assignment(vst3.mapping, 0, channel, int16_t(cc), &id),
+                V3_FALSE)
                 << cc;
         }
     }
@@ -266,8 +268,8 @@ TEST_F(Vst3Plugin, ProgramsAreTheRootUnitsList) {
         ASSERT_EQ(u->get_program_name(vst3.units, list.id, p, name), V3_OK);
         EXPECT_EQ(text(name), vst.text(effGetProgramNameIndexed, p, 64)) << p;
         v3_str_128 shown = {};
-        ASSERT_EQ(vst3.ctrl()->get_parameter_string_for_value(vst3.controller, kProgramId,
-                                                              p / 31.0, shown),
+        ASSERT_EQ(vst3.ctrl()->get_parameter_string_for_value(vst3.controller, kProgramId, p / 31.0,
+                                                              shown),
                   V3_OK);
         EXPECT_EQ(text(shown), text(name));
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -69,7 +70,8 @@ struct SRenderCase {
 
 class Vst3Render : public ::testing::TestWithParam<SRenderCase> {};
 
-// The VST 2 library: blocks split at every parameter or program change, MIDI at its frame.
+// The VST 2 library: the same host blocks, split at every parameter or program change, MIDI
+// at its frame.
 std::vector<float> renderVst2(const SRenderCase& test, const std::vector<float>& in) {
     CPluginHost vst;
     EXPECT_TRUE(vst.load(TALVIR_PLUGIN_LIBRARY)) << vst.error();
@@ -81,12 +83,17 @@ std::vector<float> renderVst2(const SRenderCase& test, const std::vector<float>&
     std::vector<float> out(size_t(test.frames) * 2);
     // Split at every parameter and program change; each stretch gets its MIDI.
     std::vector<int32_t> cuts = {0};
+    for (int32_t at = 0, b = 0; at < test.frames; ++b) {
+        at += test.blocks[size_t(b) % test.blocks.size()];
+        cuts.push_back(std::min(at, test.frames));
+    }
     for (const SChange& c : test.changes) {
         if ((c.kind == SChange::kParameter || c.kind == SChange::kProgram) && c.frame > 0) {
             cuts.push_back(c.frame);
         }
     }
-    cuts.push_back(test.frames);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     for (size_t k = 1; k < cuts.size(); ++k) {
         const int32_t from = cuts[k - 1];
         const int32_t to = cuts[k];
@@ -165,10 +172,10 @@ std::vector<float> renderVst3(const SRenderCase& test, const std::vector<float>&
                 break;
             }
         }
-        EXPECT_EQ(vst3.process(length, changes, events,
-                               std::vector<float>(in.begin() + position,
-                                                  in.begin() + position + length)),
-                  V3_OK);
+        EXPECT_EQ(
+            vst3.process(length, changes, events,
+                         std::vector<float>(in.begin() + position, in.begin() + position + length)),
+            V3_OK);
         for (int32_t n = 0; n < length; ++n) {
             out[size_t(position + n) * 2] = vst3.left[size_t(n)];
             out[size_t(position + n) * 2 + 1] = vst3.right[size_t(n)];
@@ -185,10 +192,13 @@ TEST_P(Vst3Render, EqualsTheVst2LibraryBitForBit) {
     const std::vector<float> got = renderVst3(test, in);
     ASSERT_EQ(got.size(), expected.size());
     size_t differing = 0;
+    size_t first = got.size();
     for (size_t i = 0; i < got.size(); ++i) {
-        differing += std::memcmp(&got[i], &expected[i], sizeof(float)) != 0;
+        const bool differs = std::memcmp(&got[i], &expected[i], sizeof(float)) != 0;
+        differing += differs;
+        first = differs && first == got.size() ? i : first;
     }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(differing, 0u) << "first at frame " << first / 2;
     double energy = 0.0;
     for (float v : got) {
         energy += double(v) * v;
@@ -209,15 +219,33 @@ std::vector<SChange> everyHundred() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Vst3Render,
     ::testing::Values(
-        SRenderCase{"notes", 44100.0, 0, {512}, 4096,
-                    {{SChange::kNote, 10, 60, 100, 0.0}, {SChange::kNote, 700, 67, 64, 0.0},
+        SRenderCase{"notes",
+                    44100.0,
+                    0,
+                    {512},
+                    4096,
+                    {{SChange::kNote, 10, 60, 100, 0.0},
+                     {SChange::kNote, 700, 67, 64, 0.0},
                      {SChange::kNote, 2000, 60, 0, 0.0}}},
-        SRenderCase{"program7At96k", 96000.0, 7, {1024}, 4096,
+        SRenderCase{"program7At96k",
+                    96000.0,
+                    7,
+                    {1024},
+                    4096,
                     {{SChange::kNote, 0, 48, 90, 0.0}, {SChange::kNote, 1500, 55, 127, 0.0}}},
-        SRenderCase{"cutBlocks", 48000.0, 3, {1, 17, 256, 999, 64}, 4000,
-                    {{SChange::kNote, 5, 62, 80, 0.0}, {SChange::kNote, 1200, 62, 0, 0.0},
+        SRenderCase{"cutBlocks",
+                    48000.0,
+                    3,
+                    {1, 17, 256, 999, 64},
+                    4000,
+                    {{SChange::kNote, 5, 62, 80, 0.0},
+                     {SChange::kNote, 1200, 62, 0, 0.0},
                      {SChange::kNote, 1300, 69, 30, 0.0}}},
-        SRenderCase{"bendPedalAllNotesOff", 44100.0, 1, {300}, 6000,
+        SRenderCase{"bendPedalAllNotesOff",
+                    44100.0,
+                    1,
+                    {300},
+                    6000,
                     {{SChange::kNote, 0, 57, 100, 0.0},
                      {SChange::kBend, 400, 0, 12000, 0.0},
                      {SChange::kController, 800, 64, 127, 0.0},
@@ -226,7 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {SChange::kNote, 3000, 64, 100, 0.0},
                      {SChange::kController, 4000, 123, 0, 0.0}}},
         SRenderCase{"parametersEveryHundredFrames", 44100.0, 0, {512}, 3200, everyHundred()},
-        SRenderCase{"programChangeInsideABlock", 44100.0, 0, {1000}, 3000,
+        SRenderCase{"programChangeInsideABlock",
+                    44100.0,
+                    0,
+                    {1000},
+                    3000,
                     {{SChange::kNote, 0, 60, 100, 0.0},
                      {SChange::kProgram, 1234, 5, 0, 0.0},
                      {SChange::kNote, 1500, 64, 100, 0.0}}}),
@@ -303,14 +335,14 @@ TEST_F(Vst3Process, LifeCycleTable) {
         const char* call;
         v3_result expected;
     } steps[] = {
-        {"processing on", V3_FALSE},  {"setup", V3_OK},         {"active", V3_OK},
-        {"setup", V3_FALSE},          {"active", V3_OK},        {"processing on", V3_OK},
-        {"process", V3_OK},           {"processing off", V3_OK}, {"inactive", V3_OK},
-        {"process", V3_FALSE},        {"inactive", V3_OK},      {"terminate", V3_OK},
-        {"initialize", V3_OK},        {"initialize", V3_FALSE}, {"bus off", V3_OK},
-        {"active", V3_OK},            {"processing on", V3_OK}, {"process", V3_OK},
-        {"bus on", V3_OK},            {"process", V3_OK},       {"terminate", V3_OK},
-        {"process", V3_FALSE},        {"initialize", V3_OK},
+        {"processing on", V3_FALSE}, {"setup", V3_OK},          {"active", V3_OK},
+        {"setup", V3_FALSE},         {"active", V3_OK},         {"processing on", V3_OK},
+        {"process", V3_OK},          {"processing off", V3_OK}, {"inactive", V3_OK},
+        {"process", V3_FALSE},       {"inactive", V3_OK},       {"terminate", V3_OK},
+        {"initialize", V3_OK},       {"initialize", V3_FALSE},  {"bus off", V3_OK},
+        {"active", V3_OK},           {"processing on", V3_OK},  {"process", V3_OK},
+        {"bus on", V3_OK},           {"process", V3_OK},        {"terminate", V3_OK},
+        {"process", V3_FALSE},       {"initialize", V3_OK},
     };
     for (const SStep& step : steps) {
         const std::string call = step.call;
@@ -336,8 +368,7 @@ TEST_F(Vst3Process, LifeCycleTable) {
 
 TEST_F(Vst3Process, StateRoundTripsAndMovesBetweenFormats) {
     ASSERT_EQ(vst3.ctrl()->set_parameter_normalised(vst3.controller, 35, 0.25), V3_OK);
-    ASSERT_EQ(vst3.ctrl()->set_parameter_normalised(vst3.controller, kProgramId, 4 / 31.0),
-              V3_OK);
+    ASSERT_EQ(vst3.ctrl()->set_parameter_normalised(vst3.controller, kProgramId, 4 / 31.0), V3_OK);
     ASSERT_EQ(vst3.ctrl()->set_parameter_normalised(vst3.controller, 35, 0.25), V3_OK);
     const std::vector<uint8_t> saved = vst3.save();
     ASSERT_EQ(saved.size(), size_t(kBankChunkSize + 4));
@@ -408,7 +439,7 @@ TEST_F(Vst3Process, ControllersAndProgramsTellTheHostWhatChanged) {
     bool programReported = false;
     for (const vst3test::SQueue& queue : vst3.output.queues) {
         programReported = programReported || (queue.id == kProgramId && !queue.points.empty() &&
-                                               queue.points[0].second == 6 / 31.0);
+                                              queue.points[0].second == 6 / 31.0);
     }
     EXPECT_TRUE(programReported);
 }
