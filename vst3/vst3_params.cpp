@@ -67,8 +67,9 @@ std::string trimmed(const char* text) {
     return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
+// A value held to 0..1; NaN counts as 0.
 double held(double value) {
-    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    return value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
 }
 
 int32_t programOf(double value) {
