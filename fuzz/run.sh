@@ -44,6 +44,6 @@ vst3)
     work="$root/build/fuzz/corpus-vst3"
     mkdir -p "$work"
     "$binary" -max_total_time="$seconds" -max_len=4096 -timeout=30 -rss_limit_mb=4096 \
-        -print_final_stats=1 "$work"
+        -print_final_stats=1 "$work" "$root/fuzz/corpus/vst3"
     ;;
 esac
