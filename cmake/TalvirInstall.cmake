@@ -1,6 +1,7 @@
 # Install rules: each plug-in format where hosts look for it under the prefix (/usr/local by
 # default, /usr for a system package; the README lists the per-user folders), and our host:
-#   lib/vst/Talvir.so   lib/lv2/Talvir.lv2/   lib/clap/Talvir.clap   bin/talvir-host
+#   lib/vst/Talvir.so   lib/lv2/Talvir.lv2/   lib/clap/Talvir.clap   lib/vst3/Talvir.vst3/
+#   bin/talvir-host
 #   share/talvir/presets/factory/*.fxp (the factory presets the editor lists)
 # The rules are made at the end of the top-level directory, so that they see every format's
 # target wherever it is defined. Windows builds install nothing: the release zip is made by
@@ -23,6 +24,10 @@ function(talvir_install_rules)
     if(TARGET talvir_factory_presets)
         install(DIRECTORY ${CMAKE_BINARY_DIR}/share/talvir/presets/factory
             DESTINATION ${CMAKE_INSTALL_DATADIR}/talvir/presets FILES_MATCHING PATTERN "*.fxp")
+    endif()
+    if(TARGET talvir_vst3)
+        # The whole bundle, plain permissions as for the LV2 bundle.
+        install(DIRECTORY ${CMAKE_BINARY_DIR}/Talvir.vst3 DESTINATION lib/vst3)
     endif()
     if(TARGET talvir-host)
         install(TARGETS talvir-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -3,6 +3,8 @@
 # and removes the package on this machine):
 #   - SHA256SUMS matches the three files;
 #   - lintian finds no error in the .deb (its warnings are listed);
+#   - the .deb, the tar.gz and the zip hold the VST3 bundle (with its moduleinfo.json) wherever
+#     the builds made one;
 #   - dpkg -i installs it; Ardour finds Talvir in /usr/lib/vst on its own search path, lv2ls
 #     lists it when the package has the LV2 bundle, /usr/bin/talvir-host --version prints the
 #     version; dpkg -r removes it and leaves nothing of it behind;
@@ -91,6 +93,17 @@ ardourFinds() { # the plug-in path Ardour's plug-in manager reports for Talvir, 
 }
 
 mapfile -t packaged < <(dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' | sed 's:/$::' | grep -v '^$')
+vst3Linux=Talvir.vst3/Contents/x86_64-linux/Talvir.so
+vst3Info=Talvir.vst3/Contents/Resources/moduleinfo.json
+if [ -e "build/release/$vst3Linux" ]; then
+    for file in "$vst3Linux" "$vst3Info"; do
+        if [[ " ${packaged[*]} " == *" /usr/lib/vst3/$file "* ]]; then
+            pass "the .deb holds /usr/lib/vst3/$file"
+        else
+            fail "the .deb lacks /usr/lib/vst3/$file, which the build made"
+        fi
+    done
+fi
 if [ "$(id -u)" -ne 0 ]; then
     fail "installing the package needs root"
 elif installed; then
@@ -193,6 +206,9 @@ if [ "$got" = "talvir-host $version" ]; then
 else
     fail "the archive's talvir-host --version printed '$got'"
 fi
+for built in $(formatsBuilt build/release "$vst3Linux"); do
+    expectFiles "$unpacked" "vst3/$built" "vst3/$vst3Info"
+done
 for built in $(formatsBuilt build/release Talvir.so Talvir.lv2 Talvir.clap); do
     case $built in
     Talvir.so) plugin=$unpacked/vst/Talvir.so ;;
@@ -239,6 +255,11 @@ for bits in 32 64; do
     for built in $(formatsBuilt "build/win$bits" Talvir.dll Talvir.clap tools/talvir-host.exe); do
         [ -e "$unpacked/win$bits/$(basename "$built")" ] ||
             fail "the zip lacks win$bits/$(basename "$built"), which the build made"
+    done
+    # Both Windows binaries in the one bundle, each in its architecture's folder.
+    case $bits in 32) arch=x86-win ;; 64) arch=x86_64-win ;; esac
+    for built in $(formatsBuilt "build/win$bits" "Talvir.vst3/Contents/$arch/Talvir.vst3"); do
+        expectFiles "$unpacked" "$built" "$vst3Info"
     done
 done
 # Under Wine the drive Z: is the Unix root.
