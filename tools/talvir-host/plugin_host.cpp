@@ -5,6 +5,7 @@
 #include "tools/talvir-host/clap_adapter.h"
 #include "tools/talvir-host/library_loader.h"
 #include "tools/talvir-host/lv2_adapter.h"
+#include "tools/talvir-host/vst3_adapter.h"
 
 #include <memory>
 
@@ -22,11 +23,17 @@ CPluginHost::~CPluginHost() {
 bool CPluginHost::load(const std::string& path) {
     unload();
     lastError.clear();
-    // A CLAP plug-in or an LV2 bundle, behind a host record of its own that owns the library.
-    if (isClapPath(path) || isLv2Location(path)) {
+    // A CLAP or VST3 plug-in or an LV2 bundle, behind a host record of its own that owns the
+    // library.
+    if (isClapPath(path) || isVst3Path(path) || isLv2Location(path)) {
         gLoadingHost = this;
-        effect = isClapPath(path) ? openClapPlugin(path, &CPluginHost::callback, lastError)
-                                  : openLv2Plugin(path, &CPluginHost::callback, lastError);
+        if (isClapPath(path)) {
+            effect = openClapPlugin(path, &CPluginHost::callback, lastError);
+        } else if (isVst3Path(path)) {
+            effect = openVst3Plugin(path, &CPluginHost::callback, lastError);
+        } else {
+            effect = openLv2Plugin(path, &CPluginHost::callback, lastError);
+        }
         gLoadingHost = nullptr;
         if (effect) {
             effect->user = this;
