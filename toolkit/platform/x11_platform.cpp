@@ -128,6 +128,10 @@ bool CX11Platform::isConnectionLost() {
     return gConnectionLost;
 }
 
+int CX11Platform::connectionNumber() const {
+    return display && !gConnectionLost ? ConnectionNumber(display) : -1;
+}
+
 int CX11Platform::errorCount() const {
     return gErrorCount;
 }

@@ -42,6 +42,8 @@ public:
 
     // True while the connection to the X server is open.
     bool isConnected() const { return display != nullptr; }
+    // The connection's file descriptor, for a host loop that watches it; -1 when not open.
+    int connectionNumber() const;
     // True when the connection broke (until a new one is opened).
     static bool isConnectionLost();
     // The number of X errors this connection has received (a diagnostic for tests).
