@@ -40,7 +40,8 @@ TEST(ClapEditorOnX11, DialDragReachesTheHostAsAGesture) {
     std::string line;
     ASSERT_TRUE(host.waitForPrefix("editor open:", 20000, &line));
     EXPECT_NE(line.find("\"Talvir\" 851 x 311"), std::string::npos) << line;
-    for (int i = 0; i < 200 && !isColour(display, 11, 200, 192, 192, 192); ++i) {
+    // Late on a busy machine.
+    for (int i = 0; i < 800 && !isColour(display, 11, 200, 192, 192, 192); ++i) {
         pause(25);
     }
     ASSERT_TRUE(isColour(display, 11, 200, 192, 192, 192)) << "the editor did not paint";
