@@ -164,7 +164,7 @@ for try in $(seq "$tries"); do
     Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp "${xvfb_options[@]}" \
         >"$work/xvfb.display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
     if [ ! -s "$work/xvfb.display" ]; then
         echo "realhost_editor: Xvfb did not start (attempt $try)"
         stop_host
