@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/text_format.h"
 #include "instrument/instrument.h"
@@ -22,6 +23,20 @@ constexpr int kTextSize = 128;
 
 CVst3Plugin* ownerOf(void* self) {
     return vst3OwnerOf(self);
+}
+
+// The value of a parameter in the first factory program, which a fresh instance holds: hosts
+// that set up their controls from the defaults (Ardour does) then agree with the instrument.
+float freshValue(int index) {
+    static const std::vector<float> values = [] {
+        std::vector<ProgramRecord> programs(kNumPrograms);
+        for (ProgramRecord& program : programs) {
+            initProgram(program);
+        }
+        writeFactoryPresets(programs.data());
+        return std::vector<float>(programs[0].values, programs[0].values + kNumParams);
+    }();
+    return values[static_cast<size_t>(index)];
 }
 
 // How a typed number becomes a value, for the parameters whose display is a plain number.
@@ -233,10 +248,7 @@ v3_result CVst3Plugin::parameterInfo(int32_t index, v3_param_info* info) {
         copyToUtf16(info->short_title, title.c_str(), kTextSize);
         copyToUtf16(info->units, trimmed(parameterLabel(index)).c_str(), kTextSize);
         info->step_count = vst3IsSwitch(index) ? 1 : 0;
-        // The Init program's value: what a fresh instance holds in a program it has not changed.
-        ProgramRecord init;
-        initProgram(init);
-        info->default_normalised_value = vst3ReportedValue(index, init.values[index]);
+        info->default_normalised_value = vst3ReportedValue(index, freshValue(index));
         info->flags = V3_PARAM_CAN_AUTOMATE;
         return V3_OK;
     }
