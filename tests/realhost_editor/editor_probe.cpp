@@ -4,7 +4,8 @@
 // dial with synthetic mouse events, checks that the dial's handle moved, then saves the host's
 // session and quits the host.
 //
-//   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS] [--format VST|LV2]
+//   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS]
+//                         [--format VST|LV2|VST3]
 //                         [--scale S]
 //
 // With --scale the editor is expected drawn at that scale (2 for 200%): its size and every
@@ -446,10 +447,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--scale" && i + 1 < argc) {
             gScale = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr,
-                         "usage: %s --out DIR --start-volume V [--timeout S] [--format VST|LV2] "
-                         "[--scale S]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s --out DIR --start-volume V [--timeout S] [--format VST|LV2|VST3] "
+                "[--scale S]\n",
+                argv[0]);
             return 2;
         }
     }
