@@ -136,6 +136,16 @@ TEST(Vst3ThroughOurHost, InfoListsThePlugin) {
           "programs (32, current 0):", "   0  pneumatic koto\n", "  31  Init\n"}) {
         EXPECT_NE(info.output.find(expected), std::string::npos) << expected << "\n" << info.output;
     }
+    // The library alone, copied out of its bundle under another name, is known by its entry.
+    const std::string loose = std::string(TALVIR_TEST_OUTPUT_DIR) + "/loose.so";
+    {
+        std::ifstream in(std::string(TALVIR_VST3_BUNDLE) + "/Contents/x86_64-linux/Talvir.so",
+                         std::ios::binary);
+        std::ofstream(loose, std::ios::binary) << in.rdbuf();
+    }
+    const SRun alone = run("info " + loose);
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    EXPECT_NE(alone.output.find("programs (32, current 0):"), std::string::npos) << alone.output;
     const SRun missing = run("info " + std::string(TALVIR_TEST_OUTPUT_DIR) + "/none.vst3");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;

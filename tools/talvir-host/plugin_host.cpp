@@ -25,20 +25,14 @@ bool CPluginHost::load(const std::string& path) {
     lastError.clear();
     // A CLAP or VST3 plug-in or an LV2 bundle, behind a host record of its own that owns the
     // library.
-    if (isClapPath(path) || isVst3Path(path) || isLv2Location(path)) {
-        gLoadingHost = this;
-        if (isClapPath(path)) {
-            effect = openClapPlugin(path, &CPluginHost::callback, lastError);
-        } else if (isVst3Path(path)) {
-            effect = openVst3Plugin(path, &CPluginHost::callback, lastError);
-        } else {
-            effect = openLv2Plugin(path, &CPluginHost::callback, lastError);
-        }
-        gLoadingHost = nullptr;
-        if (effect) {
-            effect->user = this;
-        }
-        return effect != nullptr;
+    if (isClapPath(path)) {
+        return loadAdapted(path, openClapPlugin);
+    }
+    if (isVst3Path(path)) {
+        return loadAdapted(path, openVst3Plugin);
+    }
+    if (isLv2Location(path)) {
+        return loadAdapted(path, openLv2Plugin);
     }
     std::string reason;
     library = openLibrary(path, reason);
@@ -49,6 +43,12 @@ bool CPluginHost::load(const std::string& path) {
     void* entry = findLibrarySymbol(library, "VSTPluginMain");
     if (!entry) {
         entry = findLibrarySymbol(library, "main");
+    }
+    if (!entry && findLibrarySymbol(library, "GetPluginFactory")) {
+        // A VST3 library outside its bundle.
+        closeLibrary(library);
+        library = nullptr;
+        return loadAdapted(path, openVst3Plugin);
     }
     if (!entry) {
         lastError = path + " exports neither VSTPluginMain nor main";
@@ -66,6 +66,16 @@ bool CPluginHost::load(const std::string& path) {
     effect = created;
     effect->user = this;
     return true;
+}
+
+bool CPluginHost::loadAdapted(const std::string& path, AdapterOpener open) {
+    gLoadingHost = this;
+    effect = open(path, &CPluginHost::callback, lastError);
+    gLoadingHost = nullptr;
+    if (effect) {
+        effect->user = this;
+    }
+    return effect != nullptr;
 }
 
 void CPluginHost::unload() {
