@@ -1,21 +1,25 @@
 // GoogleTest before Xlib, whose macros clash with its names.
 #include <gtest/gtest.h>
 
+#include "host/vendor_requests.h"
 #include "tests/editor_x11/host_process.h"
 #include "tests/toolkit/xvfb_server.h"
+#include "tools/talvir-host/plugin_host.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 
 // The editor of Talvir.vst3 embedded by talvir-host editor in its X11 window on Xvfb, its
 // events and its idle run by our host's run loop: it paints, a dial drag reaches the host as
-// begin, perform and end edit, and the host's scale gives the size before it opens.
+// begin, perform and end edit, and the host's scale gives the size before it opens and, while
+// it is open, makes the view ask its frame for the new size.
 namespace {
 
 void pause(int milliseconds) {
@@ -119,6 +123,45 @@ TEST_F(Vst3EditorOnX11, TheHostsScaleGivesTheSize) {
         host.signal(SIGINT);
         EXPECT_EQ(host.wait(10000), 0);
     }
+}
+
+TEST_F(Vst3EditorOnX11, AZoomWhileOpenAsksTheHostForTheSize) {
+    // The font libraries the editor brings in keep their configuration until the process ends,
+    // as in a host: the plug-in stays mapped.
+    const std::string library =
+        std::string(TALVIR_VST3_BUNDLE) + "/Contents/x86_64-linux/Talvir.so";
+    ASSERT_NE(dlopen(library.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr);
+    CPluginHost host;
+    ASSERT_TRUE(host.load(TALVIR_VST3_BUNDLE)) << host.error();
+    std::vector<std::pair<int, int>> asked;
+    host.setWindowSizer([&asked](int width, int height) {
+        asked.emplace_back(width, height);
+        return true;
+    });
+    host.dispatch(effOpen);
+    host.dispatch(effVendorSpecific, kEditorScaleIndex, kEditorScaleValue, nullptr, 1.0f);
+    ERect* rect = nullptr;
+    host.dispatch(effEditGetRect, 0, 0, &rect);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 851);
+    EXPECT_EQ(rect->bottom - rect->top, 311);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 2000, 700, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    EXPECT_TRUE(asked.empty());
+
+    host.dispatch(effVendorSpecific, kEditorScaleIndex, kEditorScaleValue, nullptr, 2.0f);
+    for (int i = 0; i < 200 && asked.empty(); ++i) {
+        host.dispatch(effEditIdle);
+        pause(10);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::make_pair(1702, 622));
+    host.dispatch(effEditClose);
+    host.unload();
+    XDestroyWindow(display, parent);
 }
 
 } // namespace

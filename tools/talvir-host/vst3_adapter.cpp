@@ -586,6 +586,17 @@ void CVst3Adapter::releaseView() {
     releaseInterface(view);
 }
 
+void CVst3Adapter::applyScale() {
+    if (editorScale <= 0.0f) {
+        return;
+    }
+    if (void* scale = queryInterface(view, v3_plugin_view_content_scale_iid)) {
+        tableOf<v3_plugin_view_content_scale_cpp>(scale)->scale.set_content_scale_factor(
+            scale, editorScale);
+        releaseInterface(scale);
+    }
+}
+
 // Only an open editor: the host's window is sized for it, then the view is told its size.
 bool CVst3Adapter::resizeView(v3_view_rect* rect) {
     if (!rect || !view || !viewOpen) {
@@ -609,8 +620,12 @@ intptr_t CVst3Adapter::editorRequest(int32_t opcode, void* ptr, float opt) {
     }
     switch (opcode) {
     case effVendorSpecific:
-        // The scale reaches the view once it exists, before its size is asked for.
+        // The scale reaches the view once it exists, before its size is asked for; an open
+        // view gets it at once and asks its frame for its new size.
         editorScale = opt;
+        if (view) {
+            applyScale();
+        }
         return 1;
     case effEditGetRect: {
         if (!ptr) {
@@ -620,13 +635,7 @@ intptr_t CVst3Adapter::editorRequest(int32_t opcode, void* ptr, float opt) {
         if (!createView()) {
             return 0;
         }
-        if (editorScale > 0.0f) {
-            if (void* scale = queryInterface(view, v3_plugin_view_content_scale_iid)) {
-                tableOf<v3_plugin_view_content_scale_cpp>(scale)->scale.set_content_scale_factor(
-                    scale, editorScale);
-                releaseInterface(scale);
-            }
-        }
+        applyScale();
         v3_view_rect rect{};
         if (tableOf<v3_plugin_view_cpp>(view)->view.get_size(view, &rect) != V3_OK) {
             return 0;

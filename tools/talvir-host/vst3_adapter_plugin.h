@@ -56,6 +56,8 @@ private:
     intptr_t programRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr);
     intptr_t editorRequest(int32_t opcode, void* ptr, float opt);
     bool createView();
+    // Hands the host's scale to the view, through its content scale interface.
+    void applyScale();
     void releaseView();
 
     AEffect effect;
