@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,9 +48,35 @@ EReading readingOf(int index) {
     }
 }
 
-// Two-state switches: any value above one half is "on".
-bool isSwitch(int index) {
-    return index == kParamPolarityB || index == kParamQuality;
+// The switches of two settings are stepped: the host sees the setting, 0 or 1, on the same 0..1
+// range as every other parameter, and sets it as that value. Filter Pos stays a plain 0..1
+// value: its three settings would need a range of their own (0..2), and its value texts name
+// only two of them.
+bool isStepped(int index) {
+    return switchStepCount(index) == 1;
+}
+
+bool sameLetters(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == a.size() && !b[i];
+}
+
+// A stepped parameter's setting from a typed text: its name or its number.
+bool readSetting(int index, const std::string& text, double* value) {
+    for (int step = 0; step <= switchStepCount(index); ++step) {
+        const char* name = switchStepText(index, step);
+        if ((name && sameLetters(text, name)) || text == std::to_string(step)) {
+            *value = step;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The text without the spaces that pad it to the host record's fields.
@@ -103,6 +130,14 @@ const clap_plugin_params_t kParams = {paramCount,       paramInfo,        paramV
 
 } // namespace
 
+double clapParameterValue(int32_t index, float value) {
+    if (isStepped(index)) {
+        return switchStepOf(index, value);
+    }
+    // A body type of exactly 1 is stored past 1 (the middle of its type); the host sees 1.
+    return value > 1.0f ? 1.0 : static_cast<double>(value);
+}
+
 const void* clapParamsExtension(const char* id) {
     return std::strcmp(id, CLAP_EXT_PARAMS) == 0 ? &kParams : nullptr;
 }
@@ -114,16 +149,16 @@ bool CClapPlugin::parameterInfo(uint32_t index, clap_param_info_t* info) {
     std::memset(info, 0, sizeof *info);
     const int32_t i = static_cast<int32_t>(index);
     info->id = index;
-    info->flags = isSwitch(i) ? CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED
-                              : static_cast<clap_param_info_flags>(CLAP_PARAM_IS_AUTOMATABLE);
-    copyText(info->name, trimmed(parameterName(i, instrument->getParameter(i))).c_str(),
-             CLAP_NAME_SIZE);
+    info->flags = isStepped(i) ? CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED
+                               : static_cast<clap_param_info_flags>(CLAP_PARAM_IS_AUTOMATABLE);
+    // Hosts read the name once: it is the same for every value.
+    copyText(info->name, trimmed(steadyParameterName(i)).c_str(), CLAP_NAME_SIZE);
     info->min_value = 0.0;
     info->max_value = 1.0;
     // The Init program's value: what a fresh instance holds in a program it has not changed.
     ProgramRecord init;
     initProgram(init);
-    info->default_value = isSwitch(i) ? (init.values[i] > 0.5f ? 1.0 : 0.0) : init.values[i];
+    info->default_value = clapParameterValue(i, init.values[i]);
     return true;
 }
 
@@ -131,7 +166,8 @@ bool CClapPlugin::parameterValue(clap_id id, double* value) {
     if (!instrument || !validId(id)) {
         return false;
     }
-    *value = instrument->getParameter(static_cast<int32_t>(id));
+    const int32_t index = static_cast<int32_t>(id);
+    *value = clapParameterValue(index, instrument->getParameter(index));
     return true;
 }
 
@@ -141,6 +177,11 @@ bool CClapPlugin::valueToText(clap_id id, double value, char* display, uint32_t 
     }
     const int32_t index = static_cast<int32_t>(id);
     const float v = static_cast<float>(value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value));
+    if (isStepped(index)) {
+        copyText(display, switchStepText(index, switchStepOf(index, v)),
+                 static_cast<int>(size > 4096 ? 4096 : size));
+        return true;
+    }
     char text[kVstParamTextSize + 1] = {};
     formatParameterDisplay(index, v, voiceLimitFor(v), text);
     std::string shown = trimmed(text);
@@ -157,6 +198,9 @@ bool CClapPlugin::textToValue(clap_id id, const char* display, double* value) {
         return false;
     }
     const int32_t index = static_cast<int32_t>(id);
+    if (isStepped(index)) {
+        return readSetting(index, trimmed(display), value);
+    }
     const EReading reading = readingOf(index);
     if (reading == EReading::kNone) {
         return false;

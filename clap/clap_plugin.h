@@ -18,6 +18,10 @@ class CInstrument;
 // The descriptor every instance shares (clap_entry.cpp).
 const clap_plugin_descriptor_t* talvirClapDescriptor();
 
+// A parameter's value as the host sees it: a stepped switch's setting (0 or 1), any other value
+// as the instrument holds it, at most 1 (clap_params.cpp).
+double clapParameterValue(int32_t index, float value);
+
 // One CLAP instance: owns an instrument and turns the plug-in record's calls and its
 // extensions into the instrument's own operations, as the VST 2 boundary does with its record.
 class CClapPlugin {

@@ -197,7 +197,7 @@ void CClapPlugin::reportChanges(const clap_output_events_t* out) {
             event.port_index = -1;
             event.channel = -1;
             event.key = -1;
-            event.value = message.value;
+            event.value = clapParameterValue(message.index, message.value);
             reportedValues[message.index] = message.value;
             pushEvent(out, &event.header);
         } else {
@@ -226,7 +226,7 @@ void CClapPlugin::reportChanges(const clap_output_events_t* out) {
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = value;
+        event.value = clapParameterValue(i, value);
         pushEvent(out, &event.header);
     }
 }

@@ -1,6 +1,7 @@
 # Install rules: each plug-in format where hosts look for it under the prefix (/usr/local by
 # default, /usr for a system package; the README lists the per-user folders), and our host:
-#   lib/vst/Talvir.so   lib/lv2/Talvir.lv2/   lib/clap/Talvir.clap   bin/talvir-host
+#   lib/vst/Talvir.so   lib/lv2/Talvir.lv2/   lib/clap/Talvir.clap   lib/vst3/Talvir.vst3/
+#   bin/talvir-host
 # The rules are made at the end of the top-level directory, so that they see every format's
 # target wherever it is defined. Windows builds install nothing: the release zip is made by
 # scripts/package.sh.
@@ -18,6 +19,10 @@ function(talvir_install_rules)
     endif()
     if(TARGET talvir_clap)
         install(FILES ${CMAKE_BINARY_DIR}/Talvir.clap DESTINATION lib/clap)
+    endif()
+    if(TARGET talvir_vst3)
+        # The whole bundle, plain permissions as for the LV2 bundle.
+        install(DIRECTORY ${CMAKE_BINARY_DIR}/Talvir.vst3 DESTINATION lib/vst3)
     endif()
     if(TARGET talvir-host)
         install(TARGETS talvir-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

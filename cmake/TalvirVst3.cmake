@@ -42,14 +42,33 @@ endif()
 target_link_libraries(talvir_vst3 PRIVATE talvir_vst3_identity
     "$<LINK_GROUP:RESCAN,talvir_core,talvir_editor,talvir_toolkit>" ${CMAKE_DL_LIBS})
 
-# moduleinfo.json, written at build time from the class's identity.
-add_executable(talvir-vst3-moduleinfo ${PROJECT_SOURCE_DIR}/vst3/moduleinfo/moduleinfo_writer.cpp)
-target_link_libraries(talvir-vst3-moduleinfo PRIVATE talvir_vst3_identity)
+# moduleinfo.json, written at build time from the class's identity by a small program. A cross
+# build makes that program with this machine's own compiler, so that it runs here (it needs
+# only the identity table and the version header).
 set(TALVIR_VST3_MODULEINFO ${TALVIR_VST3_BUNDLE}/Contents/Resources/moduleinfo.json)
+set(TALVIR_VST3_WRITER_SOURCES ${PROJECT_SOURCE_DIR}/vst3/moduleinfo/moduleinfo_writer.cpp
+    ${PROJECT_SOURCE_DIR}/vst3/vst3_identity.cpp)
+if(CMAKE_CROSSCOMPILING)
+    find_program(TALVIR_NATIVE_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+    set(TALVIR_VST3_WRITER ${CMAKE_BINARY_DIR}/native/talvir-vst3-moduleinfo)
+    add_custom_command(OUTPUT ${TALVIR_VST3_WRITER}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
+        COMMAND ${TALVIR_NATIVE_CXX} -std=c++17 -I${PROJECT_SOURCE_DIR}
+            -I${PROJECT_BINARY_DIR}/generated ${TALVIR_VST3_WRITER_SOURCES} -o ${TALVIR_VST3_WRITER}
+        DEPENDS ${TALVIR_VST3_WRITER_SOURCES} ${PROJECT_SOURCE_DIR}/vst3/vst3_identity.h
+        COMMENT "Building the moduleinfo.json writer for this machine"
+        VERBATIM)
+    set(TALVIR_VST3_WRITER_DEPENDS ${TALVIR_VST3_WRITER})
+else()
+    add_executable(talvir-vst3-moduleinfo ${PROJECT_SOURCE_DIR}/vst3/moduleinfo/moduleinfo_writer.cpp)
+    target_link_libraries(talvir-vst3-moduleinfo PRIVATE talvir_vst3_identity)
+    set(TALVIR_VST3_WRITER $<TARGET_FILE:talvir-vst3-moduleinfo>)
+    set(TALVIR_VST3_WRITER_DEPENDS talvir-vst3-moduleinfo)
+endif()
 add_custom_command(OUTPUT ${TALVIR_VST3_MODULEINFO}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TALVIR_VST3_BUNDLE}/Contents/Resources
-    COMMAND talvir-vst3-moduleinfo ${TALVIR_VST3_MODULEINFO}
-    DEPENDS talvir-vst3-moduleinfo
+    COMMAND ${TALVIR_VST3_WRITER} ${TALVIR_VST3_MODULEINFO}
+    DEPENDS ${TALVIR_VST3_WRITER_DEPENDS}
     COMMENT "Writing moduleinfo.json of Talvir.vst3"
     VERBATIM)
 add_custom_target(talvir_vst3_moduleinfo DEPENDS ${TALVIR_VST3_MODULEINFO})

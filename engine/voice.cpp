@@ -19,8 +19,6 @@ constexpr float kStartDelay = 400.0f;
 constexpr float kDelayTrim = 1.3f; // the float 1.29999995
 constexpr double kCentRatio = 1.0005777895;
 constexpr float kWaitFade = 0.98f;
-constexpr float kOneThird = 1.0f / 3.0f;  // 0.33333334
-constexpr float kTwoThirds = 2.0f / 3.0f; // 0.6666667
 constexpr float kLimiterCoef = 0.95f;
 constexpr float kMeterFloor = 1e-13f;
 
@@ -279,8 +277,8 @@ float CVoice::tickWithoutGuard(float inputA, float inputB) {
     }
     const float mix = a + (b - a) * mixC;
     const float position = p[kParamFilterPos];
-    const bool onOutput = position >= kTwoThirds;
-    const bool inLeakBA = !onOutput && position > kOneThird;
+    const bool onOutput = position >= kFilterPosOutput;
+    const bool inLeakBA = !onOutput && position > kFilterPosLeakBA;
     if (leakActive) {
         lba = dcBlock(dcBA, lba);
         lab = dcBlock(dcAB, lab);

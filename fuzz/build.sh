@@ -5,6 +5,7 @@
 #   host  the whole instrument driven through its host record by a hostile host
 #   lv2   the LV2 boundary (lv2/, without its user interface) driven by a hostile LV2 host
 #   clap  the whole instrument driven through its CLAP boundary by a hostile CLAP host
+#   vst3  the whole instrument driven through its VST3 boundary by a hostile VST3 host
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-tun}
@@ -56,8 +57,22 @@ clap)
         "$root/cmake/core_editor_factory.cpp" -ldl -o "$out/clap_fuzz"
     echo "$out/clap_fuzz"
     ;;
+vst3)
+    # The VST3 boundary over the instrument, with the plain editor and no window system;
+    # headers from dpf-source, the release version written as the build writes it.
+    mapfile -t files < <(sources vst3 host instrument engine tuning toolkit/platform/dialogs)
+    files=("${files[@]/*_x11.cpp/}")
+    mkdir -p "$out/generated"
+    version=$(sed -n 's/^project(Talvir VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+    sed "s/@PROJECT_VERSION@/$version/" "$root/cmake/talvir_version.h.in" \
+        >"$out/generated/talvir_version.h"
+    clang++ "${flags[@]}" -O2 -fsanitize-coverage-ignorelist="$root/fuzz/host_coverage_ignore.txt" \
+        -isystem /usr/share/dpf/distrho/src -I"$out/generated" "$root/fuzz/vst3_fuzz.cpp" \
+        "${files[@]}" "$root/cmake/core_editor_factory.cpp" -ldl -o "$out/vst3_fuzz"
+    echo "$out/vst3_fuzz"
+    ;;
 *)
-    echo "unknown fuzz target: $target (tun, host, lv2 or clap)" >&2
+    echo "unknown fuzz target: $target (tun, host, lv2, clap or vst3)" >&2
     exit 2
     ;;
 esac

@@ -3,7 +3,7 @@
 # fuzz/corpus/<target>/ and, for the host target, the kept findings fuzz/regressions/host/.
 # New inputs go to build/fuzz/, never into the seeds; a crash leaves its input in build/fuzz/
 # and makes the script fail. Targets (see build.sh): tun (default; seeds fuzz/corpus/tun/ and
-# fuzz/corpus/scala/), host, lv2, clap.
+# fuzz/corpus/scala/), host, lv2, clap, vst3.
 #   fuzz/run.sh [SECONDS] [TARGET]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,5 +39,11 @@ clap)
     mkdir -p "$work"
     "$binary" -max_total_time="$seconds" -max_len=4096 -timeout=30 -rss_limit_mb=4096 \
         -print_final_stats=1 "$work" "$root/fuzz/corpus/clap"
+    ;;
+vst3)
+    work="$root/build/fuzz/corpus-vst3"
+    mkdir -p "$work"
+    "$binary" -max_total_time="$seconds" -max_len=4096 -timeout=30 -rss_limit_mb=4096 \
+        -print_final_stats=1 "$work" "$root/fuzz/corpus/vst3"
     ;;
 esac

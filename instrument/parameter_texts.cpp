@@ -88,6 +88,29 @@ const char* parameterName(int index, float value) {
     return kTexts[index].name;
 }
 
+const char* steadyParameterName(int index) {
+    return index == kParamQuantizeNoise ? "Quantize / Noise" : parameterName(index, 0.0f);
+}
+
+const char* switchStepText(int index, int step) {
+    static const char* const kPolarity[] = {"negative", "positive"};
+    static const char* const kFilterPos[] = {"A > B", "B > A", "Output"};
+    static const char* const kQuality[] = {"normal", "high"};
+    if (step < 0 || step > switchStepCount(index)) {
+        return nullptr;
+    }
+    switch (index) {
+    case kParamPolarityB:
+        return kPolarity[step];
+    case kParamFilterPos:
+        return kFilterPos[step];
+    case kParamQuality:
+        return kQuality[step];
+    default:
+        return nullptr;
+    }
+}
+
 const char* parameterLabel(int index) {
     return inTable(index) ? kTexts[index].label : nullptr;
 }

@@ -138,7 +138,9 @@ public:
     }
     void automate(int32_t index, float value) override {
         if (write && index >= 0 && index < kNumParams) {
-            write(controller, static_cast<uint32_t>(index), sizeof value, 0, &value);
+            // A switch's port holds one of its settings, whatever point of it the editor set.
+            const float port = switchSettingValue(index, value);
+            write(controller, static_cast<uint32_t>(index), sizeof port, 0, &port);
         }
     }
     void endEdit(int32_t index) override {

@@ -3,6 +3,8 @@
 # and removes the package on this machine):
 #   - SHA256SUMS matches the three files;
 #   - lintian finds no error in the .deb (its warnings are listed);
+#   - the .deb, the tar.gz and the zip hold the VST3 bundle (with its moduleinfo.json) wherever
+#     the builds made one;
 #   - dpkg -i installs it; Ardour finds Talvir in /usr/lib/vst on its own search path, lv2ls
 #     lists it when the package has the LV2 bundle, /usr/bin/talvir-host --version prints the
 #     version, the installed VST3 bundle renders the same samples as the build tree's VST 2
@@ -110,6 +112,17 @@ ardourFinds() { # the plug-in path Ardour's plug-in manager reports for Talvir, 
 }
 
 mapfile -t packaged < <(dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' | sed 's:/$::' | grep -v '^$')
+vst3Linux=Talvir.vst3/Contents/x86_64-linux/Talvir.so
+vst3Info=Talvir.vst3/Contents/Resources/moduleinfo.json
+if [ -e "build/release/$vst3Linux" ]; then
+    for file in "$vst3Linux" "$vst3Info"; do
+        if [[ " ${packaged[*]} " == *" /usr/lib/vst3/$file "* ]]; then
+            pass "the .deb holds /usr/lib/vst3/$file"
+        else
+            fail "the .deb lacks /usr/lib/vst3/$file, which the build made"
+        fi
+    done
+fi
 if [ "$(id -u)" -ne 0 ]; then
     fail "installing the package needs root"
 elif installed; then
@@ -134,9 +147,7 @@ else
         "Talvir | /usr/lib/vst/Talvir.so | "*) pass "Ardour finds $found" ;;
         *) fail "Ardour does not find Talvir in /usr/lib/vst: ${found:-no answer}" ;;
         esac
-        if [ -d build/release/Talvir.vst3 ] && [ ! -d /usr/lib/vst3/Talvir.vst3 ]; then
-            fail "the package lacks /usr/lib/vst3/Talvir.vst3, which the build made"
-        elif [ -d /usr/lib/vst3/Talvir.vst3 ]; then
+        if [ -d /usr/lib/vst3/Talvir.vst3 ]; then
             wav=$work/installed-vst3.wav
             if /usr/bin/talvir-host render /usr/lib/vst3/Talvir.vst3 "${render[@]}" -o "$wav" \
                 >"$work/render-installed-vst3.log" 2>&1; then
@@ -207,6 +218,9 @@ if [ "$got" = "talvir-host $version" ]; then
 else
     fail "the archive's talvir-host --version printed '$got'"
 fi
+for built in $(formatsBuilt build/release "$vst3Linux"); do
+    expectFiles "$unpacked" "vst3/$built" "vst3/$vst3Info"
+done
 for built in $(formatsBuilt build/release Talvir.so Talvir.lv2 Talvir.clap Talvir.vst3); do
     case $built in
     Talvir.so) plugin=$unpacked/vst/Talvir.so ;;
@@ -255,6 +269,11 @@ for bits in 32 64; do
         [ -e "$unpacked/win$bits/$(basename "$built")" ] ||
             fail "the zip lacks win$bits/$(basename "$built"), which the build made"
     done
+    # Both Windows binaries in the one bundle, each in its architecture's folder.
+    case $bits in 32) arch=x86-win ;; 64) arch=x86_64-win ;; esac
+    for built in $(formatsBuilt "build/win$bits" "Talvir.vst3/Contents/$arch/Talvir.vst3"); do
+        expectFiles "$unpacked" "$built" "$vst3Info"
+    done
 done
 # Under Wine the drive Z: is the Unix root.
 windowsHost=$unpacked/win64/talvir-host.exe
@@ -264,20 +283,8 @@ if [ "$got" = "talvir-host $version" ]; then
 else
     fail "the zip's win64/talvir-host.exe --version printed '$got'"
 fi
-# The VST3 bundle holds both Windows libraries, whichever folder of the zip it sits in.
-vst3Bundle=""
-for candidate in "$unpacked"/Talvir.vst3 "$unpacked"/vst3/Talvir.vst3 "$unpacked"/win64/Talvir.vst3; do
-    [ -d "$candidate" ] && vst3Bundle=$candidate
-done
-if [ -d build/win64/Talvir.vst3 ]; then
-    if [ -z "$vst3Bundle" ]; then
-        fail "the zip lacks the Talvir.vst3 bundle, which the build made"
-    else
-        expectFiles "$vst3Bundle" Contents/x86_64-win/Talvir.vst3 Contents/x86-win/Talvir.vst3 \
-            Contents/Resources/moduleinfo.json
-    fi
-fi
-for plugin in "$unpacked"/win64/Talvir.dll "$unpacked"/win64/Talvir.clap $vst3Bundle; do
+# The VST3 bundle, with both Windows libraries in it, through its 64-bit one.
+for plugin in "$unpacked"/win64/Talvir.dll "$unpacked"/win64/Talvir.clap "$unpacked"/Talvir.vst3; do
     [ -e "$plugin" ] || continue
     name=${plugin#"$unpacked/"}
     wav=$work/windows-${name//\//-}.wav

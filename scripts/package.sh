@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds a release and writes it to dist/ (run as root on Debian):
 #   talvir_VERSION_amd64.deb               the Debian package (/usr/lib/vst, /usr/lib/lv2,
-#                                          /usr/lib/clap, /usr/bin/talvir-host, docs)
+#                                          /usr/lib/clap, /usr/lib/vst3, /usr/bin/talvir-host,
+#                                          docs)
 #   talvir-VERSION-linux-x86_64.tar.gz     the Linux plug-ins, talvir-host, docs and INSTALL
 #   talvir-VERSION-windows.zip             win32/ and win64/: Talvir.dll (and Talvir.clap where
-#                                          built) with talvir-host.exe; docs and INSTALL.txt
+#                                          built) with talvir-host.exe; Talvir.vst3/ with both
+#                                          binaries (where built); docs and INSTALL.txt
 #   SHA256SUMS                             the sums of the three
 # The version is the project version (CMakeLists.txt). Builds already configured in
 # build/release, build/win32 and build/win64 (by scripts/test.sh, say) are reused as they are;
@@ -40,7 +42,7 @@ build() {
     fi
     local available targets=()
     available=$(cmake --build "$dir" --target help)
-    for t in talvir_plugin talvir-host talvir_lv2 talvir_clap; do
+    for t in talvir_plugin talvir-host talvir_lv2 talvir_clap talvir_vst3; do
         if grep -qE "(^|/)$t: " <<<"$available"; then
             targets+=("$t")
         fi
@@ -134,7 +136,8 @@ Description: resonator instrument plug-in played by MIDI and your own audio
  presets, microtuning from ".tun" files and its own editor.
  .
  This package installs the plug-in where Linux hosts look for it
- (/usr/lib/vst, and /usr/lib/lv2 and /usr/lib/clap for the formats built),
+ (/usr/lib/vst, and /usr/lib/lv2, /usr/lib/clap and /usr/lib/vst3 for the
+ formats built),
  and talvir-host, a command-line host that lists, renders and opens it.
 EOF
 find "$deb" -type d -exec chmod 755 {} +
@@ -158,7 +161,7 @@ archive() { # folder name, format (tar.gz or zip)
 linux=talvir-$version-linux-x86_64
 mkdir -p "$stage/$linux"
 cp "${docs[@]}" "$stage/$linux/"
-for format in vst lv2 clap; do
+for format in vst lv2 clap vst3; do
     if [ -d "$deb/usr/lib/$format" ]; then
         cp -a "$deb/usr/lib/$format" "$stage/$linux/$format"
     fi
@@ -180,6 +183,21 @@ for bits in 32 64; do
             chmod 644 "$folder/$(basename "$file")"
         fi
     done
+done
+# One VST3 bundle holds both Windows binaries, each in its architecture's folder.
+for bits in 32 64; do
+    case $bits in
+    32) strip=i686-w64-mingw32-strip arch=x86-win ;;
+    64) strip=x86_64-w64-mingw32-strip arch=x86_64-win ;;
+    esac
+    built=build/win$bits/Talvir.vst3/Contents
+    if [ -f "$built/$arch/Talvir.vst3" ]; then
+        bundle=$stage/$windows/Talvir.vst3/Contents
+        mkdir -p "$bundle/$arch" "$bundle/Resources"
+        "$strip" --strip-debug -o "$bundle/$arch/Talvir.vst3" "$built/$arch/Talvir.vst3"
+        cp "$built/Resources/moduleinfo.json" "$bundle/Resources/"
+        chmod 644 "$bundle/$arch/Talvir.vst3" "$bundle/Resources/moduleinfo.json"
+    fi
 done
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' packaging/INSTALL-windows >"$stage/$windows/INSTALL.txt"
 archive "$windows" zip

@@ -100,7 +100,7 @@ else
 fi
 echo "Package step: $(($(date +%s) - package_started)) s"
 
-# ---- fuzz smoke: the tuning file reader (about 30 s), the hostile VST 2, LV2 and CLAP hosts (about 20 s each) under libFuzzer ----
+# ---- fuzz smoke: the tuning file reader (about 30 s), the hostile VST 2, LV2, CLAP and VST3 hosts (about 20 s each) under libFuzzer ----
 mkdir -p build
 fuzz_smoke() { # title, seconds, target, log
     echo "== fuzz smoke: $1"
@@ -118,6 +118,7 @@ fuzz_smoke "tuning file reader" 30 tun build/fuzz-smoke.log
 fuzz_smoke "hostile host" 20 host build/fuzz-host-smoke.log
 fuzz_smoke "hostile LV2 host" 20 lv2 build/fuzz-lv2-smoke.log
 fuzz_smoke "hostile CLAP host" 20 clap build/fuzz-clap-smoke.log
+fuzz_smoke "hostile VST3 host" 20 vst3 build/fuzz-vst3-smoke.log
 # ---- end of fuzz smoke ----
 
 echo

@@ -50,13 +50,10 @@ void vst3ProxyMessage(int slot, double value, uint8_t bytes[3]) {
     }
 }
 
-bool vst3IsSwitch(int index) {
-    return index == kParamPolarityB || index == kParamQuality;
+int vst3StepCount(int index) {
+    return index >= 0 && index < kNumParams ? switchStepCount(index) : 0;
 }
 
 double vst3ReportedValue(int index, float value) {
-    if (vst3IsSwitch(index)) {
-        return value > 0.5f ? 1.0 : 0.0;
-    }
-    return value;
+    return vst3StepCount(index) > 0 ? switchSettingValue(index, value) : value;
 }

@@ -31,7 +31,8 @@ int vst3ProxySlot(uint32_t id);
 // pitch bend's 14-bit value round(v x 16383).
 void vst3ProxyMessage(int slot, double value, uint8_t bytes[3]);
 
-// The two-state switches (one step): any value above one half plays as "on".
-bool vst3IsSwitch(int index);
-// A parameter's value as hosts see it: a switch reports the step it plays as.
+// Steps of a parameter: a switch's settings past the first (Line B Polarity and Quality: 1,
+// Filter Pos: 2), 0 for a continuous parameter.
+int vst3StepCount(int index);
+// A parameter's value as hosts see it: a switch reports the setting it plays as, step / steps.
 double vst3ReportedValue(int index, float value);

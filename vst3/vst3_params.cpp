@@ -82,8 +82,9 @@ std::string trimmed(const char* text) {
     return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
+// A value held to 0..1; NaN counts as 0.
 double held(double value) {
-    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    return value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
 }
 
 int32_t programOf(double value) {
@@ -243,11 +244,12 @@ v3_result CVst3Plugin::parameterInfo(int32_t index, v3_param_info* info) {
     info->unit_id = 0;
     if (index < kNumParams) {
         info->param_id = static_cast<v3_param_id>(index);
-        const std::string title = trimmed(parameterName(index, instrument->getParameter(index)));
+        // A name that holds for every value: hosts read names once.
+        const std::string title = trimmed(steadyParameterName(index));
         copyToUtf16(info->title, title.c_str(), kTextSize);
         copyToUtf16(info->short_title, title.c_str(), kTextSize);
         copyToUtf16(info->units, trimmed(parameterLabel(index)).c_str(), kTextSize);
-        info->step_count = vst3IsSwitch(index) ? 1 : 0;
+        info->step_count = vst3StepCount(index);
         info->default_normalised_value = vst3ReportedValue(index, freshValue(index));
         info->flags = V3_PARAM_CAN_AUTOMATE;
         return V3_OK;
@@ -359,17 +361,22 @@ double CVst3Plugin::plainOf(v3_param_id id, double value) const {
     if (id == kVst3ProgramId) {
         return programOf(value);
     }
-    if (id < static_cast<v3_param_id>(kNumParams) && vst3IsSwitch(static_cast<int>(id))) {
-        return held(value) > 0.5 ? 1.0 : 0.0;
+    const int steps = id < static_cast<v3_param_id>(kNumParams) ? vst3StepCount(int(id)) : 0;
+    if (steps > 0) {
+        return switchStepOf(static_cast<int>(id), static_cast<float>(held(value)));
     }
     return held(value);
 }
 
 double CVst3Plugin::normalisedOf(v3_param_id id, double plain) const {
-    if (id == kVst3ProgramId) {
-        return std::isfinite(plain) ? held(plain / (kNumPrograms - 1)) : 0.0;
+    if (!std::isfinite(plain)) {
+        return 0.0;
     }
-    return std::isfinite(plain) ? held(plain) : 0.0;
+    if (id == kVst3ProgramId) {
+        return held(plain / (kNumPrograms - 1));
+    }
+    const int steps = id < static_cast<v3_param_id>(kNumParams) ? vst3StepCount(int(id)) : 0;
+    return held(steps > 0 ? plain / steps : plain);
 }
 
 double CVst3Plugin::parameterValue(v3_param_id id) {

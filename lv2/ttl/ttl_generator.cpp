@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/entry/plugin_entry.h"
+#include "instrument/parameter_texts.h"
 #include "instrument/parameters.h"
 #include "lv2/lv2_plugin.h"
 #include "lv2/lv2_uris.h"
@@ -108,21 +109,18 @@ template <typename F> float firstValueOf(float from, int wanted, F step) {
     return v;
 }
 
-// The labelled values of a switch or other stepped parameter; empty for continuous ones.
+// The labelled values of a switch (its settings) or other stepped parameter; empty for
+// continuous ones.
 std::vector<SScalePoint> scalePoints(AEffect* e, int index) {
     std::vector<SScalePoint> points;
     auto displayed = [&](float v) {
         e->setParameter(e, index, v);
         return trimmed(text(e, effGetParamDisplay, index));
     };
+    for (int step = 0; step <= switchStepCount(index) && switchStepCount(index) > 0; ++step) {
+        points.push_back({switchStepValue(index, step), switchStepText(index, step)});
+    }
     switch (index) {
-    case kParamFilterPos:
-    case kParamPolarityB:
-        points = {{0.0f, displayed(0.0f)}, {1.0f, displayed(1.0f)}};
-        break;
-    case kParamQuality:
-        points = {{0.0f, "low"}, {1.0f, "high"}};
-        break;
     case kParamPolyphony:
         for (int n = 1; n <= 8; ++n) {
             const float v = firstValueOf(static_cast<float>(n - 1) / 7.0f, n, voiceLimitFor);
@@ -214,7 +212,7 @@ int main(int argc, char** argv) {
         SControl c;
         c.name = text(e, effGetParamName, k);
         c.symbol = symbolFor(c.name, controls);
-        c.initValue = e->getParameter(e, k);
+        c.initValue = switchSettingValue(k, e->getParameter(e, k));
         controls.push_back(c);
     }
     for (int k = 0; k < kNumParams; ++k) {
@@ -240,7 +238,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < kNumParams; ++k) {
             presets += std::string(k ? " ,\n        " : " ") + "[ lv2:symbol \"" +
                        controls[static_cast<size_t>(k)].symbol + "\" ; pset:value " +
-                       decimal(e->getParameter(e, k)) + " ]";
+                       decimal(switchSettingValue(k, e->getParameter(e, k))) + " ]";
         }
         presets += " .\n\n";
     }

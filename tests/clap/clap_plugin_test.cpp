@@ -82,9 +82,16 @@ TEST_F(ClapPlugin, ParametersMatchTheVst2Library) {
         clap_param_info_t info{};
         ASSERT_TRUE(clap.params->get_info(clap.plugin, i, &info));
         EXPECT_EQ(info.id, i);
-        EXPECT_EQ(info.name, trimmed(vst.text(effGetParamName, int32_t(i))));
         EXPECT_EQ(info.min_value, 0.0);
         EXPECT_EQ(info.max_value, 1.0);
+        if (i == 9) {
+            EXPECT_STREQ(info.name, "Quantize / Noise"); // one name for every value
+        } else {
+            EXPECT_EQ(info.name, trimmed(vst.text(effGetParamName, int32_t(i))));
+        }
+        if (info.flags & CLAP_PARAM_IS_STEPPED) {
+            continue; // switches: see SwitchesAreWholeSettingsThatSoundAsTheVst2Library
+        }
         EXPECT_EQ(clap.value(i), double(vst.getParameter(int32_t(i))));
         std::string expected = trimmed(vst.text(effGetParamDisplay, int32_t(i)));
         const std::string label = trimmed(vst.text(effGetParamLabel, int32_t(i)));
@@ -97,8 +104,6 @@ TEST_F(ClapPlugin, ParametersMatchTheVst2Library) {
     }
     clap_param_info_t info{};
     EXPECT_FALSE(clap.params->get_info(clap.plugin, 38, &info));
-    ASSERT_TRUE(clap.params->get_info(clap.plugin, 37, &info)); // Quality: a switch
-    EXPECT_TRUE(info.flags & CLAP_PARAM_IS_STEPPED);
     char small[4] = {};
     ASSERT_TRUE(clap.params->value_to_text(clap.plugin, 1, 1.0, small, sizeof small));
     EXPECT_STREQ(small, "16.");
@@ -112,11 +117,27 @@ TEST_F(ClapPlugin, TypedNumbersBecomeValues) {
         double value;
     };
     const SCase cases[] = {
-        {0, "0.25", true, 0.25}, {1, "1.0000 s", true, 0.25}, {1, "4", true, 0.5},
-        {12, "6", true, 0.5},    {29, "50 %", true, 0.5},     {34, "2", true, 1.0},
-        {21, "-3", true, 0.0},   {0, "0.5 Hz", false, 0},     {0, "abc", false, 0},
-        {0, "nan", false, 0},    {25, "0.5", false, 0},       {36, "4", false, 0},
-        {38, "0.5", false, 0},   {0, "", false, 0},
+        {0, "0.25", true, 0.25},
+        {1, "1.0000 s", true, 0.25},
+        {1, "4", true, 0.5},
+        {12, "6", true, 0.5},
+        {29, "50 %", true, 0.5},
+        {34, "2", true, 1.0},
+        {21, "-3", true, 0.0},
+        {0, "0.5 Hz", false, 0},
+        {0, "abc", false, 0},
+        {0, "nan", false, 0},
+        {25, "0.5", false, 0},
+        {36, "4", false, 0},
+        {38, "0.5", false, 0},
+        {0, "", false, 0},
+        // Switches: a setting's name (in any case) or its number.
+        {11, "positive", true, 1.0},
+        {11, " Negative ", true, 0.0},
+        {37, "high", true, 1.0},
+        {37, "0", true, 0.0},
+        {37, "0.5", false, 0},
+        {11, "output", false, 0},
     };
     for (const SCase& c : cases) {
         double value = -1.0;
@@ -125,6 +146,137 @@ TEST_F(ClapPlugin, TypedNumbersBecomeValues) {
         if (c.accepted) {
             EXPECT_NEAR(value, c.value, 1e-12) << c.id << " '" << c.text << "'";
         }
+    }
+}
+
+// Parameter 9 is "Quantize" below one half and "Noise" above in VST 2; a CLAP host reads the
+// name once, so it is one name for both, and the value text says which.
+TEST_F(ClapPlugin, QuantizeNoiseNameHoldsAfterEveryChange) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0.25, "64 Q"}, {0.75, "64 N"}, {0.5, "--nq--"}, {0.0, "1 Q"}};
+    for (const auto& c : cases) {
+        clap.flush({CClapTestHost::param(0, 9, c.value)});
+        clap_param_info_t info{};
+        ASSERT_TRUE(clap.params->get_info(clap.plugin, 9, &info));
+        EXPECT_STREQ(info.name, "Quantize / Noise") << c.value;
+        char text[64] = {};
+        ASSERT_TRUE(clap.params->value_to_text(clap.plugin, 9, clap.value(9), text, sizeof text));
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// A body type set to 1 is stored past 1 (the middle of its type); the host sees 1, its range's end.
+TEST_F(ClapPlugin, ValuesStayInTheirRange) {
+    clap.flush({CClapTestHost::param(0, 25, 1.0), CClapTestHost::param(0, 26, 0.99)});
+    EXPECT_EQ(clap.value(25), 1.0);
+    EXPECT_EQ(clap.value(26), double(0.95833337f));
+    char text[64] = {};
+    ASSERT_TRUE(clap.params->value_to_text(clap.plugin, 25, clap.value(25), text, sizeof text));
+    EXPECT_STREQ(text, "n-Random");
+}
+
+// Over every program: the switches flagged as stepped hold a whole number in their range, their
+// texts read back as that number, and each setting a host sets sounds as the VST 2 library does
+// with the same setting; the setting reported for a program is the one its stored value plays
+// as (the VST 2 library keeps the stored value: the sound is the same). One instance of each
+// library throughout: an instance's noise tables follow its library's random sequence.
+TEST_F(ClapPlugin, SwitchesAreWholeSettingsThatSoundAsTheVst2Library) {
+    constexpr uint32_t kBlock = 1024;
+    const std::vector<float> in = excitation(kBlock);
+    CPluginHost vst;
+    ASSERT_TRUE(vst.load(TALVIR_PLUGIN_LIBRARY)) << vst.error();
+    vst.dispatch(effOpen);
+    vst.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    vst.dispatch(effSetBlockSize, 0, kBlock);
+    vst.dispatch(effMainsChanged, 0, 1);
+    ASSERT_TRUE(clap.start(44100.0, kBlock));
+
+    std::vector<clap_id> stepped;
+    for (clap_id id = 0; id < 38; ++id) {
+        clap_param_info_t info{};
+        ASSERT_TRUE(clap.params->get_info(clap.plugin, id, &info));
+        if (info.flags & CLAP_PARAM_IS_STEPPED) {
+            stepped.push_back(id);
+            EXPECT_EQ(info.default_value, std::floor(info.default_value)) << id;
+        }
+    }
+    EXPECT_EQ(stepped, (std::vector<clap_id>{11, 37})); // Line B Polarity, Quality
+
+    auto midiEvent = [](uint8_t a, uint8_t b, uint8_t c) {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof e;
+        e.midiData[0] = char(a);
+        e.midiData[1] = char(b);
+        e.midiData[2] = char(c);
+        return e;
+    };
+    // Every voice silenced, the setting, a note: in each format, then the two renders.
+    auto sameSound = [&](clap_id id, double setting, float vstValue) {
+        vst.sendMidi({midiEvent(0xB0, 126, 0)});
+        vst.setParameter(int32_t(id), vstValue);
+        vst.sendMidi({midiEvent(0x90, 57, 100)});
+        std::vector<float> left(kBlock), right(kBlock);
+        float* ins[2] = {const_cast<float*>(in.data()), const_cast<float*>(in.data())};
+        float* outs[2] = {left.data(), right.data()};
+        vst.processReplacing(ins, outs, int32_t(kBlock));
+        EXPECT_EQ(clap.process(kBlock,
+                               {CClapTestHost::midi(0, 0xB0, 126, 0),
+                                CClapTestHost::param(0, id, setting),
+                                CClapTestHost::midi(0, 0x90, 57, 100)},
+                               in),
+                  CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ(left, clap.left) << "parameter " << id << " set to " << setting;
+        EXPECT_EQ(right, clap.right) << "parameter " << id << " set to " << setting;
+        return left;
+    };
+
+    std::vector<uint8_t> state = clap.save();
+    ASSERT_EQ(state.size(), size_t(kBankChunkSize + 4));
+    int settingsHeard[38] = {};
+    for (uint8_t program = 0; program < kNumPrograms; ++program) {
+        state[kBankChunkSize] = program;
+        ASSERT_TRUE(clap.load(state));
+        ASSERT_EQ(vst.dispatch(effSetChunk, 0, kBankChunkSize, state.data()), 1);
+        vst.dispatch(effSetProgram, 0, program);
+        for (clap_id id : stepped) {
+            SCOPED_TRACE("program " + std::to_string(program) + ", parameter " +
+                         std::to_string(id));
+            clap_param_info_t info{};
+            ASSERT_TRUE(clap.params->get_info(clap.plugin, id, &info));
+            const double reported = clap.value(id);
+            EXPECT_EQ(reported, std::floor(reported));
+            EXPECT_GE(reported, info.min_value);
+            EXPECT_LE(reported, info.max_value);
+            const float stored = vst.getParameter(int32_t(id));
+            const std::string vstText = trimmed(vst.text(effGetParamDisplay, int32_t(id)));
+            std::vector<std::vector<float>> renders;
+            for (double step = info.min_value; step <= info.max_value; step += 1.0) {
+                char text[64] = {};
+                ASSERT_TRUE(clap.params->value_to_text(clap.plugin, id, step, text, sizeof text));
+                EXPECT_NE(text[0], 0);
+                double read = -1.0;
+                EXPECT_TRUE(clap.params->text_to_value(clap.plugin, id, text, &read)) << text;
+                EXPECT_EQ(read, step) << text;
+                if (step == reported && !vstText.empty()) {
+                    EXPECT_EQ(text, vstText);
+                }
+                renders.push_back(
+                    sameSound(id, step, step == reported ? stored : static_cast<float>(step)));
+                EXPECT_EQ(clap.value(id), step);
+            }
+            // Back to the program's own value for the next switch.
+            clap.flush({CClapTestHost::param(0, id, reported)});
+            vst.setParameter(int32_t(id), stored);
+            if (renders.size() == 2 && renders[0] != renders[1]) {
+                ++settingsHeard[id];
+            }
+        }
+    }
+    for (clap_id id : stepped) {
+        EXPECT_GT(settingsHeard[id], 0) << "parameter " << id << " never changed the sound";
     }
 }
 

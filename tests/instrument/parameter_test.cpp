@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "instrument/parameter_texts.h"
 #include "tests/instrument/instrument_fixture.h"
 
 namespace {
@@ -48,6 +49,45 @@ TEST_F(ParameterTexts, NameLabelAndDisplayOfEachKind) {
         EXPECT_EQ(label(c.index), c.label) << c.index;
         EXPECT_EQ(display(c.index), c.display) << c.index << " " << c.value;
     }
+}
+
+// The setting each switch value plays as, at the edges where it changes, and the value and
+// name that stand for it; parameters that are no switch keep their values.
+TEST(SwitchSettings, EdgesValuesAndNames) {
+    const float aboveThird = std::nextafter(kFilterPosLeakBA, 1.0f);
+    const float belowTwoThirds = std::nextafter(kFilterPosOutput, 0.0f);
+    const struct {
+        int index;
+        float value;
+        int step;
+        float setting;
+        const char* text;
+    } cases[] = {
+        {kParamPolarityB, 0.0f, 0, 0.0f, "negative"},
+        {kParamPolarityB, 0.5f, 0, 0.0f, "negative"},
+        {kParamPolarityB, 0.50000006f, 1, 1.0f, "positive"},
+        {kParamPolarityB, 0.046967987f, 0, 0.0f, "negative"},
+        {kParamQuality, 0.5f, 0, 0.0f, "normal"},
+        {kParamQuality, 0.75f, 1, 1.0f, "high"},
+        {kParamFilterPos, kFilterPosLeakBA, 0, 0.0f, "A > B"},
+        {kParamFilterPos, aboveThird, 1, 0.5f, "B > A"},
+        {kParamFilterPos, belowTwoThirds, 1, 0.5f, "B > A"},
+        {kParamFilterPos, kFilterPosOutput, 2, 1.0f, "Output"},
+        {kParamFilterPos, 0.67113256f, 2, 1.0f, "Output"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(switchStepOf(c.index, c.value), c.step) << c.index << " " << c.value;
+        EXPECT_EQ(switchSettingValue(c.index, c.value), c.setting) << c.index << " " << c.value;
+        EXPECT_STREQ(switchStepText(c.index, c.step), c.text);
+        EXPECT_EQ(switchStepOf(c.index, switchStepValue(c.index, c.step)), c.step);
+    }
+    EXPECT_EQ(switchStepCount(kParamFilterPos), 2);
+    EXPECT_EQ(switchStepText(kParamPolarityB, 2), nullptr);
+    EXPECT_EQ(switchStepText(kParamVolume, 0), nullptr);
+    EXPECT_EQ(switchStepCount(kParamFilterOrder), 0);
+    EXPECT_EQ(switchSettingValue(kParamFilterOrder, 0.7449568f), 0.7449568f);
+    EXPECT_STREQ(steadyParameterName(kParamQuantizeNoise), "Quantize / Noise");
+    EXPECT_STREQ(steadyParameterName(kParamPolarityB), "Line B Polarity");
 }
 
 TEST_F(ParameterTexts, IndicesWithoutParameter) {

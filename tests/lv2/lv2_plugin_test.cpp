@@ -6,6 +6,7 @@
 #include <map>
 
 #include "host/entry/plugin_entry.h"
+#include "instrument/parameter_texts.h"
 #include "instrument/program_record.h"
 #include "lv2/presets/presets.h"
 #include "tests/lv2/lv2_fixture.h"
@@ -102,8 +103,48 @@ protected:
         return out;
     }
 
+    // Whether the Turtle lists the value among the port's labelled values.
+    bool isScalePoint(int port, float value) {
+        const LilvPort* p = lilv_plugin_get_port_by_index(host.plugin, uint32_t(port));
+        LilvScalePoints* points = lilv_port_get_scale_points(host.plugin, p);
+        bool found = false;
+        LILV_FOREACH(scale_points, it, points) {
+            const LilvScalePoint* point = lilv_scale_points_get(points, it);
+            found = found || lilv_node_as_float(lilv_scale_point_get_value(point)) == value;
+        }
+        lilv_scale_points_free(points);
+        return found;
+    }
+
     CLv2TestHost host;
 };
+
+// Each switch is an enumeration of its settings, named, the default among them, each one
+// played as the setting it names.
+TEST_F(Lv2PluginTest, SwitchesAreEnumerationsOfTheirSettings) {
+    LilvNode* enumeration = lilv_new_uri(host.world, LV2_CORE__enumeration);
+    for (int k = 0; k < kNumParams; ++k) {
+        if (switchStepCount(k) == 0) {
+            continue;
+        }
+        const LilvPort* port = lilv_plugin_get_port_by_index(host.plugin, uint32_t(k));
+        EXPECT_TRUE(lilv_port_has_property(host.plugin, port, enumeration)) << k;
+        LilvScalePoints* points = lilv_port_get_scale_points(host.plugin, port);
+        EXPECT_EQ(lilv_scale_points_size(points), unsigned(switchStepCount(k) + 1)) << k;
+        lilv_scale_points_free(points);
+        LilvNode* init = nullptr;
+        lilv_port_get_range(host.plugin, port, &init, nullptr, nullptr);
+        ASSERT_NE(init, nullptr);
+        EXPECT_TRUE(isScalePoint(k, lilv_node_as_float(init))) << k;
+        lilv_node_free(init);
+        for (int step = 0; step <= switchStepCount(k); ++step) {
+            EXPECT_TRUE(isScalePoint(k, switchStepValue(k, step))) << k << " step " << step;
+            EXPECT_EQ(switchStepOf(k, switchStepValue(k, step)), step) << k;
+            EXPECT_NE(switchStepText(k, step), nullptr) << k;
+        }
+    }
+    lilv_node_free(enumeration);
+}
 
 TEST_F(Lv2PluginTest, EachFactoryPresetGivesItsProgramsValuesAndName) {
     AEffect* vst = createPluginInstance(versionOnly);
@@ -115,7 +156,12 @@ TEST_F(Lv2PluginTest, EachFactoryPresetGivesItsProgramsValuesAndName) {
         CLv2TestHost::SInstance* i = host.instantiate();
         applyPreset(p, i);
         for (int k = 0; k < kNumParams; ++k) {
-            EXPECT_EQ(i->controls[k], vst->getParameter(vst, k)) << "preset " << p << " port " << k;
+            // A switch's port holds the setting the program's value plays as.
+            EXPECT_EQ(i->controls[k], switchSettingValue(k, vst->getParameter(vst, k)))
+                << "preset " << p << " port " << k;
+            if (switchStepCount(k) > 0) {
+                EXPECT_TRUE(isScalePoint(k, i->controls[k])) << "preset " << p << " port " << k;
+            }
         }
         const std::string uri = std::string(TALVIR_LV2_NS "preset") + std::to_string(p);
         LilvNode* node = lilv_new_uri(host.world, uri.c_str());

@@ -12,6 +12,7 @@ tunings=$source/tests/tuning/data
 cases=(
     "default|--note 60:0:0.8 --note 64:0.3:0.001 --length 1"
     "short-blocks|--note 48:0:0.5 --note 55:0.01:0.0005 --block 37 --length 0.777"
+    "preset-switches|--program 0 --note 57:0:0.8 --length 0.5"
     "preset-48k|--program 3 --note 50:0:0.6 --note 57:0.2:0.4 --rate 48000 --block 100 --length 1"
     "params-switch|--program 6 --param 22=0.3 --param Volume=0.8 --program-at 0.4:2 --note 62:0:0.9 --block 1000 --length 1.2"
     "tuning|--program 2 --tuning $tunings/vaz2001_7-C-Al-Farabis.tun --param 3=0.2 --note 62:0:0.6 --note 69:0.1:0.3 --length 1"

@@ -154,15 +154,24 @@ TEST_F(Vst3Plugin, ParametersMatchTheVst2Library) {
         v3_param_info info{};
         ASSERT_EQ(c->get_parameter_info(vst3.controller, i, &info), V3_OK);
         EXPECT_EQ(info.param_id, uint32_t(i));
-        EXPECT_EQ(text(info.title), trimmed(vst.text(effGetParamName, i)));
+        // Names that hold for every value: Quantize/Noise names both.
+        EXPECT_EQ(text(info.title),
+                  i == 9 ? "Quantize / Noise" : trimmed(vst.text(effGetParamName, i)));
         const std::string label = trimmed(vst.text(effGetParamLabel, i));
         EXPECT_EQ(text(info.units), label);
-        const bool isSwitch = i == 11 || i == 37;
-        EXPECT_EQ(info.step_count, isSwitch ? 1 : 0) << i;
+        // Switches: Line B Polarity and Quality have two settings, Filter Pos three; each
+        // reports the setting its value plays as.
+        const int steps = i == 11 || i == 37 ? 1 : (i == 19 ? 2 : 0);
+        EXPECT_EQ(info.step_count, steps) << i;
         EXPECT_EQ(info.flags, V3_PARAM_CAN_AUTOMATE) << i;
         EXPECT_EQ(info.unit_id, 0);
         const float vstValue = vst.getParameter(i);
-        const double expectedValue = isSwitch ? (vstValue > 0.5f ? 1.0 : 0.0) : double(vstValue);
+        double expectedValue = vstValue;
+        if (steps == 1) {
+            expectedValue = vstValue > 0.5f ? 1.0 : 0.0;
+        } else if (steps == 2) {
+            expectedValue = vstValue >= 2.0f / 3.0f ? 1.0 : (vstValue > 1.0f / 3.0f ? 0.5 : 0.0);
+        }
         EXPECT_EQ(vst3.value(uint32_t(i)), expectedValue) << i;
         std::string expected = trimmed(vst.text(effGetParamDisplay, i));
         if (!label.empty()) {
@@ -212,6 +221,8 @@ TEST_F(Vst3Plugin, ParametersMatchTheVst2Library) {
     EXPECT_EQ(c->normalised_parameter_to_plain(vst3.controller, kProgramId, 5.0 / 31.0), 5.0);
     EXPECT_EQ(c->plain_parameter_to_normalised(vst3.controller, kProgramId, 31.0), 1.0);
     EXPECT_EQ(c->normalised_parameter_to_plain(vst3.controller, 37, 0.7), 1.0);
+    EXPECT_EQ(c->normalised_parameter_to_plain(vst3.controller, 19, 0.5), 1.0);
+    EXPECT_EQ(c->plain_parameter_to_normalised(vst3.controller, 19, 2.0), 1.0);
 }
 
 TEST_F(Vst3Plugin, MidiMappingNamesHiddenParametersForEveryChannel) {
