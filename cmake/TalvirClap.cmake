@@ -35,11 +35,13 @@ target_link_libraries(talvir_clap PRIVATE
     "$<LINK_GROUP:RESCAN,talvir_core,talvir_editor,talvir_toolkit>" ${CMAKE_DL_LIBS})
 
 # talvir_add_plugin_loader(target): our host's loader (CPluginHost) with everything it hands
-# plug-ins to: the platform's library loader, the CLAP adapter and, on Linux, the LV2 adapter
-# with lilv. For every program that loads plug-ins through tools/talvir-host/plugin_host.cpp.
+# plug-ins to: the platform's library loader, the CLAP and VST3 adapters (the VST3 interface
+# headers sit beside the CLAP ones) and, on Linux, the LV2 adapter with lilv. For every program
+# that loads plug-ins through tools/talvir-host/plugin_host.cpp.
 function(talvir_add_plugin_loader target)
     file(GLOB sources ${PROJECT_SOURCE_DIR}/tools/talvir-host/library_loader_*.cpp
-        ${PROJECT_SOURCE_DIR}/tools/talvir-host/lv2_adapter_*.cpp)
+        ${PROJECT_SOURCE_DIR}/tools/talvir-host/lv2_adapter_*.cpp
+        ${PROJECT_SOURCE_DIR}/tools/talvir-host/vst3_*.cpp)
     talvir_platform_filter(sources)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/talvir-host/plugin_host.cpp
         ${sources})

@@ -7,7 +7,8 @@
 #     the builds made one;
 #   - dpkg -i installs it; Ardour finds Talvir in /usr/lib/vst on its own search path, lv2ls
 #     lists it when the package has the LV2 bundle, /usr/bin/talvir-host --version prints the
-#     version; dpkg -r removes it and leaves nothing of it behind;
+#     version, the installed VST3 bundle renders the same samples as the build tree's VST 2
+#     library; dpkg -r removes it and leaves nothing of it behind;
 #   - the tar.gz and the zip unpacked into empty folders: every plug-in in them loads in our host
 #     (the 64-bit Windows ones under Wine; the 32-bit ones are checked from outside, our machines
 #     run no 32-bit code) and renders the same samples, bit for bit, as the build tree's VST 2
@@ -56,6 +57,24 @@ else
     cat "$work/lintian.log"
     fail "lintian did not run cleanly"
 fi
+
+# One render of the build tree's VST 2 library is the reference for every plug-in installed
+# or unpacked.
+render=(--program 3 --note 57:0.1:0.8:100 --note 64:0.4:0.8 --note 69:0.5:0.6:90 --length 1.5)
+reference=$work/reference.wav
+if ! build/release/tools/talvir-host render build/release/Talvir.so "${render[@]}" -o "$reference" \
+    >"$work/reference.log" 2>&1; then
+    cat "$work/reference.log"
+    fail "the build tree's render failed"
+fi
+sameSamples() { # label, rendered WAV
+    local result
+    if result=$(python3 tests/windows/wav_data_compare.py "$reference" "$2"); then
+        pass "$1: $result"
+    else
+        fail "$1 renders other samples than the build tree: $result"
+    fi
+}
 
 # ---- install, find, remove ----
 # dpkg waits for nobody: retry while another installation holds the lock.
@@ -128,6 +147,16 @@ else
         "Talvir | /usr/lib/vst/Talvir.so | "*) pass "Ardour finds $found" ;;
         *) fail "Ardour does not find Talvir in /usr/lib/vst: ${found:-no answer}" ;;
         esac
+        if [ -d /usr/lib/vst3/Talvir.vst3 ]; then
+            wav=$work/installed-vst3.wav
+            if /usr/bin/talvir-host render /usr/lib/vst3/Talvir.vst3 "${render[@]}" -o "$wav" \
+                >"$work/render-installed-vst3.log" 2>&1; then
+                sameSamples "installed /usr/lib/vst3/Talvir.vst3" "$wav"
+            else
+                cat "$work/render-installed-vst3.log"
+                fail "the installed /usr/lib/vst3/Talvir.vst3 does not render"
+            fi
+        fi
         if [ -d /usr/lib/lv2/Talvir.lv2 ]; then
             if lv2ls 2>&1 | grep -i talvir >"$work/lv2ls.txt"; then
                 pass "lv2ls lists $(tr '\n' ' ' <"$work/lv2ls.txt")"
@@ -160,22 +189,6 @@ else
 fi
 
 # ---- the archives ----
-# One render of the build tree's VST 2 library is the reference for every plug-in unpacked.
-render=(--program 3 --note 57:0.1:0.8:100 --note 64:0.4:0.8 --note 69:0.5:0.6:90 --length 1.5)
-reference=$work/reference.wav
-if ! build/release/tools/talvir-host render build/release/Talvir.so "${render[@]}" -o "$reference" \
-    >"$work/reference.log" 2>&1; then
-    cat "$work/reference.log"
-    fail "the build tree's render failed"
-fi
-sameSamples() { # label, rendered WAV
-    local result
-    if result=$(python3 tests/windows/wav_data_compare.py "$reference" "$2"); then
-        pass "$1: $result"
-    else
-        fail "$1 renders other samples than the build tree: $result"
-    fi
-}
 expectFiles() { # folder, files...
     local folder=$1 file
     shift
@@ -209,11 +222,12 @@ fi
 for built in $(formatsBuilt build/release "$vst3Linux"); do
     expectFiles "$unpacked" "vst3/$built" "vst3/$vst3Info"
 done
-for built in $(formatsBuilt build/release Talvir.so Talvir.lv2 Talvir.clap); do
+for built in $(formatsBuilt build/release Talvir.so Talvir.lv2 Talvir.clap Talvir.vst3); do
     case $built in
     Talvir.so) plugin=$unpacked/vst/Talvir.so ;;
     Talvir.lv2) plugin=$unpacked/lv2/Talvir.lv2 ;;
     Talvir.clap) plugin=$unpacked/clap/Talvir.clap ;;
+    Talvir.vst3) plugin=$unpacked/vst3/Talvir.vst3 ;;
     esac
     name=${plugin#"$unpacked/"}
     if [ ! -e "$plugin" ]; then
@@ -270,10 +284,11 @@ if [ "$got" = "talvir-host $version" ]; then
 else
     fail "the zip's win64/talvir-host.exe --version printed '$got'"
 fi
-for plugin in "$unpacked"/win64/Talvir.dll "$unpacked"/win64/Talvir.clap; do
+# The VST3 bundle, with both Windows libraries in it, through its 64-bit one.
+for plugin in "$unpacked"/win64/Talvir.dll "$unpacked"/win64/Talvir.clap "$unpacked"/Talvir.vst3; do
     [ -e "$plugin" ] || continue
-    name=win64/$(basename "$plugin")
-    wav=$work/windows-$(basename "$plugin").wav
+    name=${plugin#"$unpacked/"}
+    wav=$work/windows-${name//\//-}.wav
     if bash scripts/wine-run.sh "$windowsHost" render "Z:$plugin" "${render[@]}" -o "Z:$wav" \
         >"$work/render-windows.log" 2>&1; then
         sameSamples "zip $name (Wine)" "$wav"

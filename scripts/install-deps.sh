@@ -6,9 +6,10 @@
 set -euo pipefail
 # The Windows build: cross compilers (POSIX threads variant), Wine (64-bit only: our machines
 # run no 32-bit code), GoogleTest's sources, fonts and a virtual display for the editor, and
-# the CLAP headers (dpf-source ships CLAP 1.1.1).
+# the CLAP headers (dpf-source ships CLAP 1.1.1). ccache keeps compiled objects between builds
+# (in its default place, ~/.cache/ccache).
 windows_packages=(
-    cmake ninja-build python3
+    cmake ninja-build ccache python3
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine64 libgtest-dev fonts-liberation xvfb xauth
     dpf-source

@@ -43,10 +43,16 @@ run_ctest() { # dir, ctest arguments...
     fi
     rm -f "$log"
 }
+# ccache, when installed, keeps compiled objects between builds (in its default place).
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 configure() { # dir, cmake arguments...
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIR_WERROR=ON "$@" >/dev/null
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIR_WERROR=ON \
+        "${launcher[@]}" "$@" >/dev/null
 }
 
 echo "== 1/6 sanitized build (address, undefined)"

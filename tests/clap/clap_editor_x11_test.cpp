@@ -40,7 +40,8 @@ TEST(ClapEditorOnX11, DialDragReachesTheHostAsAGesture) {
     std::string line;
     ASSERT_TRUE(host.waitForPrefix("editor open:", 20000, &line));
     EXPECT_NE(line.find("\"Talvir\" 851 x 311"), std::string::npos) << line;
-    for (int i = 0; i < 200 && !isColour(display, 11, 200, 192, 192, 192); ++i) {
+    // Late on a busy machine.
+    for (int i = 0; i < 800 && !isColour(display, 11, 200, 192, 192, 192); ++i) {
         pause(25);
     }
     ASSERT_TRUE(isColour(display, 11, 200, 192, 192, 192)) << "the editor did not paint";
@@ -56,12 +57,15 @@ TEST(ClapEditorOnX11, DialDragReachesTheHostAsAGesture) {
         XSync(display, False);
         pause(80);
     };
-    // The "Volume" dial's centre, then round towards its right.
+    // The "Volume" dial's centre, then round towards its right. The dial follows the pointer
+    // in a loop of the host's that reads it: each step waits for the host to show it is there.
     move(45, 179);
     button(true);
+    ASSERT_TRUE(host.waitForPrefix("begin edit index=35", 10000));
     move(55, 165);
     move(70, 160);
     move(80, 175);
+    ASSERT_TRUE(host.waitForPrefix("automate index=35", 10000));
     button(false);
     ASSERT_TRUE(host.waitForPrefix("end edit index=35", 10000));
     std::vector<std::string> changes;

@@ -63,8 +63,9 @@ protected:
         ASSERT_NE(at, nullptr) << line;
         std::sscanf(at, "window 0x%lx", &id);
         hostWindow = id;
-        // The plate border of "Main" appears once the editor has painted.
-        for (int i = 0; i < 200 && !isColour(11, 200, 192, 192, 192); ++i) {
+        // The plate border of "Main" appears once the editor has painted (late on a busy
+        // machine).
+        for (int i = 0; i < 800 && !isColour(11, 200, 192, 192, 192); ++i) {
             pause(25);
         }
         ASSERT_TRUE(isColour(11, 200, 192, 192, 192)) << "the editor did not paint";
@@ -152,6 +153,17 @@ protected:
         XDestroyImage(image);
         return bands;
     }
+    // The text bands once the popup shows its three entries and two reads in a row agree (the
+    // menu draws through a connection of its own after it maps the window); six seconds at most.
+    std::vector<std::pair<int, int>> settledTextBands(const CRectangle& area) {
+        std::vector<std::pair<int, int>> previous, bands = textBands(area);
+        for (int i = 0; i < 600 && (bands.size() != 3 || bands != previous); ++i) {
+            pause(10);
+            previous = bands;
+            bands = textBands(area);
+        }
+        return bands;
+    }
 
     // The parameter-change lines printed since line first.
     std::vector<std::string> changesFrom(size_t first) {
@@ -190,12 +202,15 @@ TEST_F(EditorOnX11, HostWindowIsTheEditorsSizeAndName) {
 TEST_F(EditorOnX11, DraggingADialReportsBeginAutomateAndEnd) {
     startHost();
     const size_t first = host.lineCount();
-    // The "Volume" dial's centre, then round towards its right.
+    // The "Volume" dial's centre, then round towards its right. The dial follows the pointer
+    // in a loop of the host's that reads it: each step waits for the host to show it is there.
     move(45, 179);
     button(1, true);
+    ASSERT_TRUE(host.waitForPrefix("begin edit index=35", 10000));
     move(55, 165);
     move(70, 160);
     move(80, 175);
+    ASSERT_TRUE(host.waitForPrefix("automate index=35", 10000));
     button(1, false);
     ASSERT_TRUE(host.waitForPrefix("end edit index=35", 10000));
     const std::vector<std::string> changes = changesFrom(first);
@@ -293,7 +308,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     }
     const char* path = std::getenv("PATH");
     startHost({}, {"PATH=" + dir + ":" + (path ? path : "/usr/bin:/bin")});
-    ASSERT_TRUE(host.waitForPrefix("tuning: standard", 1000));
+    ASSERT_TRUE(host.waitForPrefix("tuning: standard", 10000));
     const size_t first = host.lineCount();
 
     // A left click on the artwork opens nothing.
@@ -308,7 +323,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     const CRectangle popup = popups()[0];
     EXPECT_EQ(popup.left, 60);
     EXPECT_EQ(popup.top, 70);
-    const std::vector<std::pair<int, int>> before = textBands(popup);
+    const std::vector<std::pair<int, int>> before = settledTextBands(popup);
     ASSERT_EQ(before.size(), 8u);
     key(XK_Escape);
     ASSERT_TRUE(waitForPopups(0));
@@ -320,16 +335,19 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     ASSERT_TRUE(waitForPopups(1));
     click(popup.left + 20, popup.top + before[0].first + 3);
     ASSERT_TRUE(waitForPopups(0));
-    for (int i = 0; i < 100; ++i) {
-        FILE* file = std::fopen(boxes.c_str(), "r");
-        if (file) {
-            char line[512] = {};
-            EXPECT_NE(std::fgets(line, sizeof line, file), nullptr);
+    // The stand-in creates the file before it writes the line: read until the line is whole.
+    for (int i = 0; i < 500; ++i) {
+        char line[512] = {};
+        if (FILE* file = std::fopen(boxes.c_str(), "r")) {
+            const bool read = std::fgets(line, sizeof line, file) != nullptr;
             std::fclose(file);
-            EXPECT_NE(std::strstr(line, "Talvir Comb Filter v" TALVIR_VERSION), nullptr) << line;
-            break;
+            if (read && std::strchr(line, '\n')) {
+                EXPECT_NE(std::strstr(line, "Talvir Comb Filter v" TALVIR_VERSION), nullptr)
+                    << line;
+                break;
+            }
         }
-        ASSERT_LT(i, 99) << "no About box";
+        ASSERT_LT(i, 499) << "no About box";
         pause(20);
     }
 
@@ -345,7 +363,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     // The entry now names the loaded tuning: its text reads back differently.
     click(60, 70, 3);
     ASSERT_TRUE(waitForPopups(1));
-    const std::vector<std::pair<int, int>> after = textBands(popups()[0]);
+    const std::vector<std::pair<int, int>> after = settledTextBands(popups()[0]);
     key(XK_Escape);
     ASSERT_EQ(after.size(), 8u);
     EXPECT_EQ(after[0].second, before[0].second);
@@ -425,7 +443,8 @@ TEST_F(EditorOnX11, EditorSurvivesBadParentsAndRepeatedRequests) {
     void* parentHandle = reinterpret_cast<void*>(uintptr_t(parent));
     EXPECT_EQ(editor->open(parentHandle), 1);
     EXPECT_EQ(editor->open(parentHandle), 1); // twice without a close
-    for (int i = 0; i < 20; ++i) {
+    // The editor draws through a connection of its own: read until the paint shows.
+    for (int i = 0; i < 500 && !isColour(11, 200, 192, 192, 192); ++i) {
         editor->idle();
         pause(10);
     }

@@ -113,7 +113,8 @@ public:
             const pid_t done = waitpid(pid, &status, WNOHANG);
             if (done == pid) {
                 pid = -1;
-                drain(100);
+                // The rest of the output, up to its end (ten seconds at most).
+                drain(10000);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             if (std::chrono::steady_clock::now() >= end) {

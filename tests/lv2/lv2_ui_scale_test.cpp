@@ -220,7 +220,7 @@ TEST_F(Lv2UiScale, KeysSentToTheWidgetReachTheEditor) {
     event.xkey.keycode = XKeysymToKeycode(display, XK_Up);
     XSendEvent(display, shown, True, KeyPressMask, &event);
     XSync(display, False);
-    for (int i = 0; i < 20 && writes == 0; ++i) {
+    for (int i = 0; i < 500 && writes == 0; ++i) {
         lib.idle->idle(handle);
         usleep(20000);
     }

@@ -61,6 +61,18 @@ uint32_t readBack(Display* display, Window window, int x, int y) {
     return uint32_t(p & 0xffffff);
 }
 
+// The platform draws through a connection of its own and only flushes it: the server may read
+// the drawing after a request of the test's connection. Reads the pixel until it shows the
+// colour or five seconds pass, and gives the last one read.
+uint32_t readBackWhen(Display* display, Window window, int x, int y, uint32_t expected) {
+    uint32_t pixel = readBack(display, window, x, y);
+    for (int i = 0; i < 500 && pixel != expected; ++i) {
+        usleep(10000);
+        pixel = readBack(display, window, x, y);
+    }
+    return pixel;
+}
+
 int testErrors = 0;
 
 // Errors of the test's own requests are counted instead of ending the process (which would
@@ -143,14 +155,14 @@ TEST_F(X11WindowTest, PaintsDrawsReadsPointerAndClosesCleanly) {
 
     // The first expose paints the whole window through the listener.
     ASSERT_TRUE(pumpUntil(platform, [&] { return painter.paints > 0; }));
-    EXPECT_EQ(readBack(display, id, 60, 40), 0xff0000u);
+    EXPECT_EQ(readBackWhen(display, id, 60, 40, 0xff0000u), 0xff0000u);
 
     // Drawing outside a paint shows when the surface is given back.
     CSurface* surface = window->borrowSurface();
     surface->selectBrush(0xff0000); // blue
     surface->fillRect(10, 10, 20, 20);
     window->giveBackSurface(surface);
-    EXPECT_EQ(readBack(display, id, 15, 15), 0x0000ffu);
+    EXPECT_EQ(readBackWhen(display, id, 15, 15, 0x0000ffu), 0x0000ffu);
     EXPECT_EQ(readBack(display, id, 25, 15), 0xff0000u);
 
     // Pointer position in screen coordinates; the window lies where its parent put it.
@@ -280,7 +292,7 @@ TEST_F(X11WindowTest, FollowsAHostThatEmbedsItsWindowAfterTheOpen) {
     }).join();
     ASSERT_TRUE(painted);
     EXPECT_EQ(where, CPosition(30 + 10, 40 + 20));
-    EXPECT_EQ(readBack(display, Window(window->nativeHandle()), 119, 79), 0xff0000u);
+    EXPECT_EQ(readBackWhen(display, Window(window->nativeHandle()), 119, 79, 0xff0000u), 0xff0000u);
 
     std::thread([&] { platform.destroyWindow(window); }).join();
     EXPECT_FALSE(platform.isConnected());

@@ -4,7 +4,8 @@
 // dial with synthetic mouse events, checks that the dial's handle moved, then saves the host's
 // session and quits the host.
 //
-//   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS] [--format VST|LV2]
+//   realhost_editor_probe --out DIR --start-volume V [--timeout SECONDS]
+//                         [--format VST|LV2|VST3]
 //                         [--scale S]
 //
 // With --scale the editor is expected drawn at that scale (2 for 200%): its size and every
@@ -27,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -109,13 +111,14 @@ std::string describe(uint32_t pixel) {
     return text;
 }
 
+// Adds a problem when the pixel at a 100% position is not the colour.
 void expectColour(const CCapture& shot, int x, int y, const CRgb& colour, int tolerance,
-                  const std::string& what) {
+                  const std::string& what, std::vector<std::string>& problems) {
     const uint32_t pixel = shot.at(scaled(x), scaled(y));
     if (!near(pixel, colour, tolerance)) {
         char place[32];
         std::snprintf(place, sizeof place, " at (%d, %d) is ", scaled(x), scaled(y));
-        fail("", what + place + describe(pixel));
+        problems.push_back(what + place + describe(pixel));
     }
 }
 
@@ -148,42 +151,52 @@ bool handleShownAt(const CCapture& shot, double value) {
     return false;
 }
 
-void checkScreen(const CCapture& shot, double volume) {
+// What differs from the editor fully drawn with the Volume at the value (empty when nothing).
+std::vector<std::string> screenProblems(const CCapture& shot, double volume) {
+    std::vector<std::string> problems;
     for (const auto& point : kBackgroundPoints) {
-        expectColour(shot, point[0], point[1], kGrey, 6, "background");
+        expectColour(shot, point[0], point[1], kGrey, 6, "background", problems);
     }
     for (const CGroup& group : kGroups) {
         // Inside the plate, below the lowest value display and away from the rounded corners.
         expectColour(shot, (group.left + group.right) / 2, group.bottom - 6, kLightBlue, 6,
-                     std::string("plate of group \"") + group.title + "\"");
+                     std::string("plate of group \"") + group.title + "\"", problems);
     }
     for (const CDialPlace& dial : kDials) {
         const std::string what = "dial of parameter " + std::to_string(dial.parameter);
-        expectColour(shot, dial.x + 20, dial.y + 20, kBlue, 12, what + ", disc centre");
-        expectColour(shot, dial.x + 1, dial.y + 1, kLightBlue, 12, what + ", square corner");
+        expectColour(shot, dial.x + 20, dial.y + 20, kBlue, 12, what + ", disc centre", problems);
+        expectColour(shot, dial.x + 1, dial.y + 1, kLightBlue, 12, what + ", square corner",
+                     problems);
     }
     if (!handleShownAt(shot, volume)) {
-        fail("",
-             "the Volume dial's handle is not where value " + std::to_string(volume) + " puts it");
+        problems.push_back("the Volume dial's handle is not where value " + std::to_string(volume) +
+                           " puts it");
     }
+    return problems;
 }
 
 void pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// Captures the window until the picture satisfies the condition or the seconds have passed
-// (the host draws on threads of its own, late on a busy machine); returns the last capture.
+// Captures the window until the picture satisfies the condition and has stayed the same for
+// kSettledCaptures captures in a row, or the seconds have passed (the host draws on threads of
+// its own, late and in parts on a busy machine); returns the last capture.
+constexpr int kSettledCaptures = 3;
 CCapture captureWhen(CXSession& x, Window window, const std::function<bool(const CCapture&)>& ready,
                      double seconds) {
     const auto begin = std::chrono::steady_clock::now();
+    CCapture previous;
+    int same = 0;
     for (;;) {
         CCapture shot(x, window);
-        if ((!shot.empty() && ready(shot)) ||
+        same = !shot.empty() && shot.sameAs(previous) ? same + 1 : 1;
+        if ((!shot.empty() && same >= kSettledCaptures && ready(shot)) ||
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() >
                 seconds) {
             return shot;
         }
+        previous = std::move(shot);
         pause(100);
     }
 }
@@ -246,7 +259,7 @@ void checkMenu(CXSession& x, int editorX, int editorY) {
     x.button(3, true);
     pause(100);
     x.button(3, false);
-    const Window menu = newToplevel(x, known, 10.0);
+    const Window menu = newToplevel(x, known, 30.0);
     if (!menu) {
         fail("a right click on the artwork opened no menu");
         return;
@@ -259,7 +272,7 @@ void checkMenu(CXSession& x, int editorX, int editorY) {
         fail("the menu did not open at the pointer");
     }
     x.key("Escape");
-    for (int i = 0; i < 100 && x.isViewable(menu); ++i) {
+    for (int i = 0; i < 300 && x.isViewable(menu); ++i) {
         pause(100);
     }
     if (x.isViewable(menu)) {
@@ -370,30 +383,47 @@ int changedInVolumeText(const CCapture& before, const CCapture& after) {
                               scaled(kVolumeText[2]), scaled(kVolumeText[3]));
 }
 
-// The drag changes the Volume dial and its value text, nothing else.
-void checkDragResult(const CCapture& before, const CCapture& after, double expected) {
-    const int changed =
+// The pixels a drag changed: in the Volume dial, in its value text and elsewhere.
+struct CDragChanges {
+    int dial = 0, text = 0, elsewhere = 0;
+};
+CDragChanges dragChanges(const CCapture& before, const CCapture& after) {
+    CDragChanges changes;
+    changes.dial =
         after.countChanged(before, scaled(kVolumeDialX), scaled(kVolumeDialY),
                            scaled(kVolumeDialX + kDialSize), scaled(kVolumeDialY + kDialSize));
-    const int changedText = changedInVolumeText(before, after);
-    const int changedElsewhere =
-        after.countChanged(before, 0, 0, scaled(kEditorWidth), scaled(kEditorHeight)) - changed -
-        changedText;
-    std::printf("realhost_editor: the drag changed %d pixels in the Volume dial, %d in its value "
-                "text, %d elsewhere\n",
-                changed, changedText, changedElsewhere);
+    changes.text = changedInVolumeText(before, after);
+    changes.elsewhere =
+        after.countChanged(before, 0, 0, scaled(kEditorWidth), scaled(kEditorHeight)) -
+        changes.dial - changes.text;
+    return changes;
+}
+
+// What differs from a drag that changed the Volume dial and its value text, nothing else.
+std::vector<std::string> dragProblems(const CCapture& before, const CCapture& after,
+                                      double expected) {
+    std::vector<std::string> problems;
+    const CDragChanges changes = dragChanges(before, after);
     if (!handleShownAt(after, expected)) {
-        fail("", "after the drag the Volume dial's handle is not where value " +
-                     std::to_string(expected) + " puts it");
+        problems.push_back("after the drag the Volume dial's handle is not where value " +
+                           std::to_string(expected) + " puts it");
     }
-    if (changed < scaled(scaled(20))) {
-        fail("the drag did not move the Volume dial's handle");
+    if (changes.dial < scaled(scaled(20))) {
+        problems.push_back("the drag did not move the Volume dial's handle");
     }
-    if (changedText == 0) {
-        fail("the Volume value text did not change");
+    if (changes.text == 0) {
+        problems.push_back("the Volume value text did not change");
     }
-    if (changedElsewhere != 0) {
-        fail("the drag changed the screen outside the Volume dial and its value text");
+    if (changes.elsewhere != 0) {
+        problems.push_back(
+            "the drag changed the screen outside the Volume dial and its value text");
+    }
+    return problems;
+}
+
+void failEach(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) {
+        fail("", problem);
     }
 }
 
@@ -417,10 +447,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--scale" && i + 1 < argc) {
             gScale = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr,
-                         "usage: %s --out DIR --start-volume V [--timeout S] [--format VST|LV2] "
-                         "[--scale S]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s --out DIR --start-volume V [--timeout S] [--format VST|LV2|VST3] "
+                "[--scale S]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -444,16 +475,12 @@ int main(int argc, char** argv) {
     int editorX = 0, editorY = 0;
     checkGeometry(x, windows, editorX, editorY);
 
-    // The screen as the editor first paints it.
+    // The screen once the editor has painted all of it: every probe point shows its colour
+    // and the picture has settled (a fault shows in the last capture after the limit).
     x.raiseAndFocus(windows.top);
     const CCapture before = captureWhen(
         x, windows.editor,
-        [](const CCapture& shot) {
-            return near(shot.at(scaled(kBackgroundPoints[0][0]), scaled(kBackgroundPoints[0][1])),
-                        kGrey, 6) &&
-                   near(shot.at(scaled(kVolumeDialX + 20), scaled(kVolumeDialY + 20)), kBlue, 12);
-        },
-        20.0);
+        [&](const CCapture& shot) { return screenProblems(shot, startVolume).empty(); }, 60.0);
     if (before.empty()) {
         fail("could not capture the library's window");
         return 1;
@@ -461,17 +488,22 @@ int main(int argc, char** argv) {
     before.writePortablePixmap(out + "/editor.ppm");
     // The whole plug-in window of the host as well, with the host's own bar above the editor.
     CCapture(x, windows.top).writePortablePixmap(out + "/host-window.ppm");
-    checkScreen(before, startVolume);
+    failEach(screenProblems(before, startVolume));
 
     checkMenu(x, editorX, editorY);
     const double expected = dragVolume(x, windows.editor, editorX, editorY, startVolume);
     std::printf("expected-volume %.6f\n", expected);
-    // The value text follows at the editor's next idle.
+    // The value text follows at the editor's next idle, and the part of the artwork the menu
+    // covered is drawn again when the host gets round to it.
     const CCapture after = captureWhen(
         x, windows.editor,
-        [&](const CCapture& shot) { return changedInVolumeText(before, shot) > 0; }, 10.0);
+        [&](const CCapture& shot) { return dragProblems(before, shot, expected).empty(); }, 60.0);
     after.writePortablePixmap(out + "/editor-after-drag.ppm");
-    checkDragResult(before, after, expected);
+    const CDragChanges changes = dragChanges(before, after);
+    std::printf("realhost_editor: the drag changed %d pixels in the Volume dial, %d in its value "
+                "text, %d elsewhere\n",
+                changes.dial, changes.text, changes.elsewhere);
+    failEach(dragProblems(before, after, expected));
 
     if (!saveAndQuit(x)) {
         fail("the host's main window was not found to save and quit");

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# realhost_editor.sh PLUGIN.so|Talvir.lv2 PROBE [--dpi DPI] [--host-scale PERCENT] [--keep DIR]
+# realhost_editor.sh PLUGIN.so|Talvir.lv2|Talvir.vst3 PROBE [--dpi DPI] [--host-scale PERCENT]
+#                    [--keep DIR]
 # Ardour's full GUI (Debian package "ardour") under a private Xvfb, on its Dummy backend, loads
 # a session in which the library is a MIDI track's instrument and its own editor window is
 # marked open. PROBE checks the window the library creates inside the host's window, drags the
 # "Volume" dial and saves and quits the host; then the saved session must hold the new Volume
 # (parameter 35) in the instrument's own state (for the LV2 bundle: in the host's saved port,
-# which the editor writes through the host).
+# which the editor writes through the host; for the VST3 bundle: the value the plug-in reported
+# when the host saved).
 # With --dpi the X server's resources say Xft.dpi: DPI before the host starts (as a desktop set
 # for a high-resolution screen does), and the editor must open at DPI / 96 of its size, drawn at
 # that scale. --host-scale sets the host's own interface scaling (its "font scaling"
@@ -36,6 +38,7 @@ tries=3
 volume=35
 
 scanner="$(dpkg -L ardour 2>/dev/null | grep -m1 '/ardour-vst-scanner$')"
+vst3_scanner="$(dpkg -L ardour 2>/dev/null | grep -m1 '/ardour-vst3-scanner$')"
 session_tool="$(dpkg -L ardour 2>/dev/null | grep -m1 -E '/bin/ardour[0-9]+-lua$')"
 gui="$(dpkg -L ardour 2>/dev/null | grep -m1 -E '^/usr/bin/ardour[0-9]*$')"
 if [ -z "$scanner" ] || [ -z "$session_tool" ] || [ -z "$gui" ]; then
@@ -90,7 +93,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/plugins" "$work/cache" "$work/data" "$work/config/ardour7"
 host_env=(XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-    LXVST_PATH="$work/plugins" LV2_PATH="$work/plugins")
+    LXVST_PATH="$work/plugins" LV2_PATH="$work/plugins" VST3_PATH="$work/plugins")
 if [[ $plugin == *.lv2 ]]; then
     # An LV2 bundle: found on LV2_PATH by its URI, without a scan.
     cp -r "$plugin" "$work/plugins/Talvir.lv2"
@@ -98,6 +101,23 @@ if [[ $plugin == *.lv2 ]]; then
     uid="http://www.talvir.example/plugins/talvir"
     symbol=volume
     format=LV2
+elif [[ $plugin == *.vst3 ]]; then
+    # A VST3 bundle: found in a folder on VST3_PATH by the class id the host's scanner read.
+    cp -r "$plugin" "$work/plugins/Talvir.vst3"
+    # The host ignores a scan result that is not newer than the bundle it describes.
+    find "$work/plugins/Talvir.vst3" -exec touch -d '-1 minute' {} +
+    host_env+=(TALVIR_PLUGIN_TYPE=VST3)
+    symbol=""
+    format=VST3
+    env XDG_CACHE_HOME="$work/cache" LD_LIBRARY_PATH="$(dirname "$vst3_scanner")" \
+        timeout -k 5 60 "$vst3_scanner" -f "$work/plugins/Talvir.vst3" >"$work/scan.log" 2>&1
+    cache="$(ls "$work"/cache/ardour*/vst/*.v3i 2>/dev/null | head -1)"
+    uid="$(sed -n 's/.*<VST3Info[^>]* uid="\([0-9A-F]*\)".*/\1/p' "$cache" 2>/dev/null | head -1)"
+    if [ -z "$uid" ]; then
+        echo "realhost_editor: FAILED: the host could not scan the bundle"
+        cat "$work/scan.log"
+        exit 1
+    fi
 else
     cp "$plugin" "$work/plugins/Talvir.so"
     # The host ignores a scan result that is not newer than the library it describes.
@@ -164,7 +184,7 @@ for try in $(seq "$tries"); do
     Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp "${xvfb_options[@]}" \
         >"$work/xvfb.display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
     if [ ! -s "$work/xvfb.display" ]; then
         echo "realhost_editor: Xvfb did not start (attempt $try)"
         stop_host

@@ -5,7 +5,8 @@
   parameter SESSION PROCESSOR INDEX [SYMBOL]
                                       print a parameter twice: as the host asked the instrument
                                       for it when saving (getParameter; for an LV2 plug-in the
-                                      saved value of the port with that symbol), and as the
+                                      saved value of the port with that symbol; for a VST3
+                                      plug-in the value its controller reported), and as the
                                       host's own control of it holds it (changed by the
                                       instrument's automation messages)
   png IN.ppm OUT.png                  convert a capture for people to look at
@@ -44,6 +45,12 @@ def parameter(path, processor, index, symbol=None):
         ports = [p for p in node.iter("Port") if p.get("symbol") == symbol]
         if not ports or ports[0].get("value") is None:
             sys.exit("session_file: the processor holds no saved port %s" % symbol)
+        value = ports[0].get("value")
+    elif node.get("type") == "vst3":
+        # The values the plug-in's controller reported when the host saved.
+        ports = [p for p in node.iter("Port") if p.get("id") == str(index)]
+        if not ports or ports[0].get("value") is None:
+            sys.exit("session_file: the processor holds no saved parameter %d" % index)
         value = ports[0].get("value")
     else:
         saved = node.find("lxvst/parameters")

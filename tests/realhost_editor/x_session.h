@@ -68,6 +68,10 @@ public:
     bool writePortablePixmap(const std::string& path) const;
     // The number of pixels in the rectangle (right/bottom exclusive) that differ from other.
     int countChanged(const CCapture& other, int left, int top, int right, int bottom) const;
+    // True when both are the same size with the same pixels.
+    bool sameAs(const CCapture& other) const {
+        return w == other.w && h == other.h && pixels == other.pixels;
+    }
 
 private:
     int w = 0;

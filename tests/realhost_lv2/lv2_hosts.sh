@@ -23,10 +23,24 @@ export LV2_PATH="$work/lv2" JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVAT
 
 jackd -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
-sleep 2
-# jalv reads commands from its input: keep it open for three seconds of processing, then quit.
-(sleep 3; echo "volume = 0.5"; sleep 1) |
-    timeout -k 5 30 jalv -n talvir-test -c volume=0.7 "$uri" >"$work/jalv.log" 2>&1
+# The server takes clients once it has loaded its driver (30 s at most on a busy machine).
+for _ in $(seq 300); do
+    grep -q '^creating dummy driver' "$work/jackd.log" && break
+    kill -0 "$jack_pid" 2>/dev/null || break
+    sleep 0.1
+done
+# jalv reads commands from its input: once it runs the plug-in, keep it open for three seconds
+# of processing and a change of the volume, then quit.
+# shellcheck disable=SC2094 # the feeder reads what jalv has written so far
+(
+    for _ in $(seq 300); do
+        grep -q '^Block length' "$work/jalv.log" 2>/dev/null && break
+        sleep 0.1
+    done
+    sleep 3
+    echo "volume = 0.5"
+    sleep 1
+) | timeout -k 5 60 stdbuf -oL jalv -n talvir-test -c volume=0.7 "$uri" >"$work/jalv.log" 2>&1
 status=$?
 if ! grep -q "^Plugin: *$uri" "$work/jalv.log" || ! grep -q "^Block length: *256" "$work/jalv.log" ||
     ! grep -q "^volume = 0.7" "$work/jalv.log" || [ "$status" -ne 0 ]; then

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# realhost_render.sh PLUGIN.so|Talvir.lv2 PITCH_CHECK
+# realhost_render.sh PLUGIN.so|Talvir.lv2|Talvir.vst3 PITCH_CHECK
 # Ardour (Debian package "ardour"), headless on its Dummy backend, plays three notes through
 # the library with a noise burst into its inputs at each note-on, then two notes shorter than
 # a processing block, exports the master bus, and PITCH_CHECK verifies the length of the
 # export, that each long note rings at its pitch and that nothing sounds once the short notes
-# have ended (release time 0: a note that hung would ring on).
+# have ended (release time 0: a note that hung would ring on). With REALHOST_RENDER_KEEP set,
+# the export is copied to that file; REALHOST_RENDER_PARAMS adds settings (I=V,...).
 # Exit 0 passed, 1 failed, 77 Ardour is not installed.
 set -u
-[ $# -eq 2 ] || { echo "usage: $0 PLUGIN.so|Talvir.lv2 PITCH_CHECK" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: $0 PLUGIN.so|Talvir.lv2|Talvir.vst3 PITCH_CHECK" >&2; exit 2; }
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 plugin="$(readlink -f "$1")"
 pitch_check="$(readlink -f "$2")"
@@ -22,10 +23,11 @@ notes="0.1:0.9:57 1.2:2.0:64 2.4:3.2:69"
 short_notes="3.4:3.405:60 3.6:3.6085:64"
 silent_windows="3.42:3.58 3.63:3.98"
 # Release 0, LFO A and B amplitudes 0, Detune B 0, warp LFO amplitude 0: steady pitches
-params="2=0,7=0,17=0,12=0,24=0"
+params="2=0,7=0,17=0,12=0,24=0${REALHOST_RENDER_PARAMS:+,$REALHOST_RENDER_PARAMS}"
 tries=3
 
 scanner="$(dpkg -L ardour 2>/dev/null | grep -m1 '/ardour-vst-scanner$')"
+vst3_scanner="$(dpkg -L ardour 2>/dev/null | grep -m1 '/ardour-vst3-scanner$')"
 session_tool="$(dpkg -L ardour 2>/dev/null | grep -m1 -E '/bin/ardour[0-9]+-lua$')"
 if [ -z "$scanner" ] || [ -z "$session_tool" ]; then
     echo "realhost_render: Ardour is not installed (apt-get install ardour): skipped"
@@ -46,6 +48,23 @@ if [[ $plugin == *.lv2 ]]; then
     preset=$(awk '/preset0>/ { on = 1 } on && match($0, /pset:value [0-9.]+/) { printf "%d=%s,", n++, substr($0, RSTART + 11, RLENGTH - 11) } on && / \.$/ { exit }' \
         "$plugin/presets.ttl")
     params="$preset$params"
+elif [[ $plugin == *.vst3 ]]; then
+    # A VST3 bundle: the host finds it in a folder on VST3_PATH, by the class id its own
+    # scanner recorded (the session tool only reads the scanner's cache).
+    cp -r "$plugin" "$work/plugins/Talvir.vst3"
+    plugin_type=VST3
+    # The host ignores a scan result that is not newer than the bundle it describes.
+    find "$work/plugins/Talvir.vst3" -exec touch -d '-1 minute' {} +
+    XDG_CACHE_HOME="$work/cache" LD_LIBRARY_PATH="$(dirname "$vst3_scanner")" \
+        timeout -k 5 60 "$vst3_scanner" -f "$work/plugins/Talvir.vst3" >"$work/scan.log" 2>&1
+    cache="$(ls "$work"/cache/ardour*/vst/*.v3i 2>/dev/null | head -1)"
+    uid="$(sed -n 's/.*<VST3Info[^>]* uid="\([0-9A-F]*\)".*/\1/p' "$cache" 2>/dev/null | head -1)"
+    if [ -z "$uid" ]; then
+        echo "realhost_render: FAILED: the host could not scan the bundle"
+        cat "$work/scan.log"
+        exit 1
+    fi
+    echo "realhost_render: scanned, class id $uid"
 else
     cp "$plugin" "$work/plugins/Talvir.so"
     plugin_type=LXVST
@@ -93,7 +112,8 @@ frames=$(awk -v l="$length" -v r="$rate" 'BEGIN { print int(l * r + 0.5) }')
 
 run_host() { # phase, log
     env XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-        LXVST_PATH="$work/plugins" LV2_PATH="$work/plugins" TALVIR_PLUGIN_TYPE="$plugin_type" \
+        LXVST_PATH="$work/plugins" LV2_PATH="$work/plugins" VST3_PATH="$work/plugins" \
+        TALVIR_PLUGIN_TYPE="$plugin_type" \
         TALVIR_PHASE="$1" TALVIR_SESSION_DIR="$work/session" \
         TALVIR_OUT_DIR="$work/out" TALVIR_PLUGIN_ID="$uid" TALVIR_RATE="$rate" \
         TALVIR_BLOCK="$block" TALVIR_LENGTH="$frames" TALVIR_PARAMS="$params" \
@@ -123,6 +143,7 @@ for phase in build export; do
 done
 wav="$(ls "$work"/out/*.wav 2>/dev/null | head -1)"
 [ -n "$wav" ] || { echo "realhost_render: FAILED: no exported file"; exit 1; }
+[ -n "${REALHOST_RENDER_KEEP:-}" ] && cp "$wav" "$REALHOST_RENDER_KEEP"
 
 # 4. Length, pitches and silence after the short notes.
 "$pitch_check" "$wav" "$frames" "${windows[@]}"

@@ -39,7 +39,8 @@ local function build ()
 	if not create_session (env ("TALVIR_SESSION_DIR"), "talvir", math.tointeger (tonumber (env ("TALVIR_RATE")))) then
 		print ("talvir: ERROR cannot create the session"); return false
 	end
-	local kind = env ("TALVIR_PLUGIN_TYPE", "LXVST") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.LXVST
+	local kinds = { LV2 = ARDOUR.PluginType.LV2, VST3 = ARDOUR.PluginType.VST3 }
+	local kind = kinds[env ("TALVIR_PLUGIN_TYPE", "LXVST")] or ARDOUR.PluginType.LXVST
 	local info = ARDOUR.LuaAPI.new_plugin_info (uid, kind)
 	if info:isnil () then print ("talvir: ERROR the host does not list the library"); return false end
 	local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
@@ -59,6 +60,11 @@ local function build ()
 	for k, v in string.gmatch (env ("TALVIR_PARAMS", ""), "(%d+)=([^,]+)") do
 		local ok = ARDOUR.LuaAPI.set_plugin_insert_param (plugin:to_insert (), tonumber (k), tonumber (v))
 		print ("talvir: parameter " .. k .. " = " .. v .. " " .. tostring (ok))
+	end
+	-- A VST3 processor hears parameter changes in its next process calls, and the session
+	-- saves the processor's state: wait until the engine has run them.
+	if not ARDOUR.LuaAPI.wait_for_process_callback (4, 10000) then
+		print ("talvir: ERROR the engine did not run"); return false
 	end
 	print ("talvir: route-id " .. track:to_stateful ():id ():to_s ())
 	print ("talvir: processor-id " .. plugin:to_stateful ():id ():to_s ())

@@ -81,6 +81,15 @@ TEST(ClapEditorAudioThreads, EditsCrossWhileTheAudioThreadProcesses) {
             controller.data[2] = static_cast<uint8_t>(b % 128);
             plugin.process(&call);
         }
+        // The gestures the editor queued after the last block go out in the next ones: process
+        // until a block sends nothing more (a hundred blocks at most).
+        for (int b = 0; b < 100; ++b) {
+            const int sent = counts.begins + counts.ends + counts.values;
+            plugin.process(&call);
+            if (counts.begins + counts.ends + counts.values == sent) {
+                break;
+            }
+        }
     });
 
     // The editor's thread: dial gestures, and the host reading values and texts.

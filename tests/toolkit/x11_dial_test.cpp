@@ -100,11 +100,26 @@ TEST(X11Frame, DrawsAPanelWithADialAndTakesARealClick) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_FALSE(frame->isFirstDrawPending());
-    frame->doIdle();
-    XSync(display, False);
 
+    // The frame draws through the platform's own connection, which the server may read after
+    // the test's requests: read the window until the panel shows, for up to five seconds.
     const Window child = Window(frame->getWindow()->nativeHandle());
-    XImage* image = XGetImage(display, child, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    XImage* image = nullptr;
+    for (int i = 0; i < 500; ++i) {
+        frame->doIdle();
+        XSync(display, False);
+        image = XGetImage(display, child, 0, 0, 320, 200, AllPlanes, ZPixmap);
+        if (!image || ((XGetPixel(image, 25, 100) & 0xffffff) == 0x0000a0u &&
+                       (XGetPixel(image, 50, 40) & 0xffffff) == 0xffffffu)) {
+            break;
+        }
+        XDestroyImage(image);
+        image = nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!image) {
+        image = XGetImage(display, child, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    }
     ASSERT_NE(image, nullptr);
     // Panel background, and the dial's handle line from the top point (20, 3) to the centre.
     EXPECT_EQ(XGetPixel(image, 25, 100) & 0xffffff, 0x0000a0u);

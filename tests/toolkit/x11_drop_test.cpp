@@ -218,9 +218,9 @@ protected:
             std::system(("rm -rf '" + directory + "'").c_str());
         }
     }
-    // Runs both sides until the condition holds; two seconds at most.
+    // Runs both sides until the condition holds; ten seconds at most (a busy machine).
     bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
             frame->doIdle();
             source->processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

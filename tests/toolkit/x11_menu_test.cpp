@@ -155,6 +155,17 @@ public:
         XDestroyImage(image);
         return found;
     }
+    // The items once the popup shows the expected ones (the menu draws through a connection
+    // of its own, after it maps the window), or as it shows them after six seconds.
+    std::vector<std::string> itemsWhen(const CSeenPopup& popup,
+                                       const std::vector<std::string>& expected) {
+        std::vector<std::string> found = items(popup);
+        for (int i = 0; i < 600 && found != expected; ++i) {
+            pause(10);
+            found = items(popup);
+        }
+        return found;
+    }
 
     Display* display;
 
@@ -203,7 +214,7 @@ protected:
         }
     }
     // Lets the user act on a thread of their own while this thread runs the editor's idle (the
-    // menu tracks modally inside it), until the user is done; ten seconds at most.
+    // menu tracks modally inside it), until the user is done; a minute at most.
     void act(const std::function<void(CUser&)>& script) {
         std::atomic<bool> finished{false};
         std::thread user([&] {
@@ -211,7 +222,7 @@ protected:
             script(person);
             finished = true;
         });
-        for (int i = 0; i < 1000 && !finished; ++i) {
+        for (int i = 0; i < 6000 && !finished; ++i) {
             frame->doIdle();
             pause(10);
         }
@@ -238,6 +249,7 @@ TEST_F(X11Menu, OpensAtThePointerShowsTheEntriesAndPicksWithAClick) {
     open({40, 30});
     menu->addEntry("About Talvir");
     menu->addEntry("Load Tuning Map [standard]");
+    const std::vector<std::string> twoItems{"text", "text"}, secondLit{"text", "lit"};
     std::vector<std::string> shown, lit;
     CSeenPopup popup;
     act([&](CUser& user) {
@@ -248,15 +260,15 @@ TEST_F(X11Menu, OpensAtThePointerShowsTheEntriesAndPicksWithAClick) {
         }
         user.release(3); // released where it opened: the menu stays
         popup = user.popups()[0];
-        shown = user.items(popup);
+        shown = user.itemsWhen(popup, twoItems);
         user.move(middleOfBand(popup, 1, 2));
-        lit = user.items(popup);
+        lit = user.itemsWhen(popup, secondLit);
         user.click(middleOfBand(popup, 1, 2));
         user.waitForPopups(0);
     });
     EXPECT_EQ(popup.screen.topLeft(), screen(50, 40));
-    EXPECT_EQ(shown, (std::vector<std::string>{"text", "text"}));
-    EXPECT_EQ(lit, (std::vector<std::string>{"text", "lit"}));
+    EXPECT_EQ(shown, twoItems);
+    EXPECT_EQ(lit, secondLit);
     EXPECT_EQ(editor.values, (std::vector<float>{1.0f}));
 }
 
@@ -357,6 +369,7 @@ TEST_F(X11Menu, SeparatorsGreyedItemsCheckMarksAndSubMenusToTheSide) {
     more->addEntry("Inner A");
     more->addEntry("Inner B");
     menu->addSubMenu(more, "More");
+    const std::vector<std::string> expected{"checked text", "line", "grey", "text"};
     std::vector<std::string> shown;
     std::vector<CSeenPopup> both;
     bool stillOpenAfterGreyClick = false;
@@ -365,7 +378,7 @@ TEST_F(X11Menu, SeparatorsGreyedItemsCheckMarksAndSubMenusToTheSide) {
             return;
         }
         const CSeenPopup top = user.popups()[0];
-        shown = user.items(top);
+        shown = user.itemsWhen(top, expected);
         // Items: Plain, separator, Greyed, More; find the rows from the shown bands.
         const int h = top.screen.height();
         user.click({top.screen.left + 40, top.screen.top + h * 5 / 8});
@@ -378,7 +391,7 @@ TEST_F(X11Menu, SeparatorsGreyedItemsCheckMarksAndSubMenusToTheSide) {
         user.click(middleOfBand(both[1], 1, 2));
         user.waitForPopups(0);
     });
-    EXPECT_EQ(shown, (std::vector<std::string>{"checked text", "line", "grey", "text"}));
+    EXPECT_EQ(shown, expected);
     EXPECT_TRUE(stillOpenAfterGreyClick);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_GE(both[1].screen.left, both[0].screen.right - 2) << "opens to the right";
@@ -397,6 +410,7 @@ TEST_F(X11Menu, TheKeyboardEntersASubMenuAndSkipsGreyedItems) {
     more->addEntry("Inner A");
     more->addEntry("Inner B");
     menu->addSubMenu(more, "More");
+    const std::vector<std::string> firstLit{"lit", "text"};
     std::vector<std::string> inner;
     act([&](CUser& user) {
         if (!user.rightClickOpens(screen(20, 20))) {
@@ -408,12 +422,12 @@ TEST_F(X11Menu, TheKeyboardEntersASubMenuAndSkipsGreyedItems) {
         if (!user.waitForPopups(2)) {
             return;
         }
-        inner = user.items(user.popups()[1]);
+        inner = user.itemsWhen(user.popups()[1], firstLit);
         user.key(XK_Down);
         user.key(XK_Return);
         user.waitForPopups(0);
     });
-    EXPECT_EQ(inner, (std::vector<std::string>{"lit", "text"}));
+    EXPECT_EQ(inner, firstLit);
     EXPECT_EQ(more->getCurrentEntry(), 1);
     more->release();
 }

@@ -16,7 +16,8 @@ rm -f "$shot"
 displayFile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 2048x1024x24 -nolisten tcp 3>"$displayFile" >/dev/null 2>&1 &
 server=$!
-for _ in $(seq 100); do
+# Up to 30 s: slow to start on a busy machine.
+for _ in $(seq 300); do
     [ -s "$displayFile" ] && break
     sleep 0.1
 done

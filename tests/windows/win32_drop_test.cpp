@@ -6,6 +6,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -97,7 +98,7 @@ private:
     std::vector<char> bytes;
 };
 
-// Drops when the left button is released.
+// Drops when the left button is released; counts the drag loop's passes (each gives feedback).
 class CTestSource : public IDropSource {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
@@ -116,7 +117,11 @@ public:
         }
         return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
     }
-    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override {
+        ++feedbacks;
+        return DRAGDROP_S_USEDEFAULTCURSORS;
+    }
+    std::atomic<int> feedbacks{0};
 };
 
 // A file list as the shell hands it over: the header, then the paths, each terminated, and
@@ -140,15 +145,23 @@ DWORD dragAndDrop(IDataObject* data, int x, int y) {
     // The drag loop reads the buttons as this thread's messages left them.
     Sleep(50);
     pumpMessages();
-    std::thread user([x, y] {
-        Sleep(200);
+    CTestSource source;
+    // Each step waits for a pass of the drag loop after it (ten seconds at most), so that the
+    // loop sees every position however late it runs.
+    std::thread user([x, y, &source] {
+        auto nextPass = [&source] {
+            const int seen = source.feedbacks;
+            for (int i = 0; i < 1000 && source.feedbacks <= seen; ++i) {
+                Sleep(10);
+            }
+        };
+        nextPass();
         SetCursorPos(40 + x - 5, 30 + y - 5);
-        Sleep(200);
+        nextPass();
         SetCursorPos(40 + x, 30 + y);
-        Sleep(200);
+        nextPass();
         sendMouse(MOUSEEVENTF_LEFTUP);
     });
-    CTestSource source;
     DWORD effect = DROPEFFECT_NONE;
     DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
     user.join();

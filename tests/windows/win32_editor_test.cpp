@@ -51,10 +51,11 @@ protected:
         pumpMessages();
     }
 
-    // Opens the editor and waits until it has painted the plate border of "Main".
+    // Opens the editor and waits until it has painted the plate border of "Main" (twenty
+    // seconds at most: late on a busy machine).
     void openEditor() {
         ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, parent), 1);
-        for (int i = 0; i < 200 && !screenColourIs(11, 200, RGB(192, 192, 192)); ++i) {
+        for (int i = 0; i < 800 && !screenColourIs(11, 200, RGB(192, 192, 192)); ++i) {
             idleFor(25);
         }
         ASSERT_TRUE(screenColourIs(11, 200, RGB(192, 192, 192))) << "the editor did not paint";
@@ -97,7 +98,7 @@ TEST_F(EditorOnWin32, DraggingADialReportsBeginAutomateAndEnd) {
         pause(150);
         sendMouse(MOUSEEVENTF_LEFTUP);
     });
-    for (int i = 0; i < 100 && countRequests(audioMasterEndEdit, 35) == 0; ++i) {
+    for (int i = 0; i < 400 && countRequests(audioMasterEndEdit, 35) == 0; ++i) {
         idleFor(50);
     }
     user.join();
@@ -114,10 +115,10 @@ TEST_F(EditorOnWin32, RightClickOnTheArtworkOpensThePopupMenu) {
     openEditor();
     SetCursorPos(60, 60);
     idleFor(50);
-    std::atomic<bool> menuShown{false};
-    std::thread user([&menuShown] {
+    std::atomic<bool> menuShown{false}, done{false};
+    std::thread user([&menuShown, &done] {
         sendMouse(MOUSEEVENTF_RIGHTDOWN);
-        for (int i = 0; i < 100 && !menuShown; ++i) {
+        for (int i = 0; i < 400 && !menuShown; ++i) {
             pause(50);
             const HWND menu = FindWindowA("#32768", nullptr);
             menuShown = menu && IsWindowVisible(menu);
@@ -125,8 +126,12 @@ TEST_F(EditorOnWin32, RightClickOnTheArtworkOpensThePopupMenu) {
         sendKey(VK_ESCAPE);
         pause(100);
         sendMouse(MOUSEEVENTF_RIGHTUP);
+        done = true;
     });
-    idleFor(200);
+    // The menu opens and tracks inside the editor's idle: the host idles until the user is done.
+    for (int i = 0; i < 600 && !done; ++i) {
+        idleFor(50);
+    }
     user.join();
     idleFor(200);
     EXPECT_TRUE(menuShown);

@@ -171,7 +171,7 @@ TEST(Win32Frame, KeysAndWheelReachTheViews) {
     wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
     wheel.mi.mouseData = DWORD(-2 * WHEEL_DELTA); // two notches towards the user
     SendInput(1, &wheel, sizeof wheel);
-    for (int i = 0; i < 50 && (view->ups.size() < 2 || view->wheel == 0.0f); ++i) {
+    for (int i = 0; i < 500 && (view->ups.size() < 2 || view->wheel == 0.0f); ++i) {
         Sleep(20);
         pumpMessages();
     }
@@ -188,8 +188,13 @@ TEST(Win32Frame, KeysAndWheelReachTheViews) {
     delete frame;
 }
 
-// Chooses the first item of the open menu with the keyboard.
+// Chooses the first item with the keyboard once the menu shows (the timer runs in the menu's
+// own loop, and before it opens on a busy machine).
 void CALLBACK chooseFirstItem(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND menu = FindWindowA("#32768", nullptr);
+    if (!menu || !IsWindowVisible(menu)) {
+        return;
+    }
     KillTimer(nullptr, timer);
     sendKey(VK_DOWN);
     sendKey(VK_RETURN);
@@ -215,9 +220,9 @@ TEST(Win32Frame, RightClickOpensThePopupMenu) {
 
     SetCursorPos(40 + 30, 30 + 30);
     pumpMessages();
-    SetTimer(nullptr, 0, 300, chooseFirstItem);
+    SetTimer(nullptr, 0, 50, chooseFirstItem);
     sendMouse(MOUSEEVENTF_RIGHTDOWN);
-    for (int i = 0; i < 300 && editor.values.empty(); ++i) {
+    for (int i = 0; i < 2000 && editor.values.empty(); ++i) {
         pumpMessages();
         Sleep(10);
     }
@@ -313,13 +318,19 @@ TEST(Win32Platform, ShortcutsAreResolvedOtherPathsLeftAlone) {
     CoUninitialize();
 }
 
+// Presses Return once the message box shows and has the focus (the timer runs in the box's own
+// loop, before the box is ready on a busy machine).
 void CALLBACK pressReturn(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND box = FindWindowA(nullptr, "Talvir");
+    if (!box || !IsWindowVisible(box) || GetForegroundWindow() != box) {
+        return;
+    }
     KillTimer(nullptr, timer);
     sendKey(VK_RETURN);
 }
 
 TEST(Win32Platform, MessageBoxReturnsWhenClosed) {
-    SetTimer(nullptr, 0, 300, pressReturn);
+    SetTimer(nullptr, 0, 50, pressReturn);
     const DWORD started = GetTickCount();
     getNativePlatform().showMessageBox("Talvir", "About this test");
     EXPECT_LT(GetTickCount() - started, 20000u);

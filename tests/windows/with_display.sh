@@ -8,7 +8,8 @@ export TALVIR_WINEPREFIX=$root/build/wineprefix-display
 displayFile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayFile" >/dev/null 2>&1 &
 server=$!
-for _ in $(seq 100); do
+# Up to 30 s: slow to start on a busy machine.
+for _ in $(seq 300); do
     [ -s "$displayFile" ] && break
     sleep 0.1
 done

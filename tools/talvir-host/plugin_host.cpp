@@ -5,6 +5,7 @@
 #include "tools/talvir-host/clap_adapter.h"
 #include "tools/talvir-host/library_loader.h"
 #include "tools/talvir-host/lv2_adapter.h"
+#include "tools/talvir-host/vst3_adapter.h"
 
 #include <memory>
 
@@ -23,16 +24,16 @@ bool CPluginHost::load(const std::string& path) {
     loadedPath = path;
     unload();
     lastError.clear();
-    // A CLAP plug-in or an LV2 bundle, behind a host record of its own that owns the library.
-    if (isClapPath(path) || isLv2Location(path)) {
-        gLoadingHost = this;
-        effect = isClapPath(path) ? openClapPlugin(path, &CPluginHost::callback, lastError)
-                                  : openLv2Plugin(path, &CPluginHost::callback, lastError);
-        gLoadingHost = nullptr;
-        if (effect) {
-            effect->user = this;
-        }
-        return effect != nullptr;
+    // A CLAP or VST3 plug-in or an LV2 bundle, behind a host record of its own that owns the
+    // library.
+    if (isClapPath(path)) {
+        return loadAdapted(path, openClapPlugin);
+    }
+    if (isVst3Path(path)) {
+        return loadAdapted(path, openVst3Plugin);
+    }
+    if (isLv2Location(path)) {
+        return loadAdapted(path, openLv2Plugin);
     }
     std::string reason;
     library = openLibrary(path, reason);
@@ -43,6 +44,12 @@ bool CPluginHost::load(const std::string& path) {
     void* entry = findLibrarySymbol(library, "VSTPluginMain");
     if (!entry) {
         entry = findLibrarySymbol(library, "main");
+    }
+    if (!entry && findLibrarySymbol(library, "GetPluginFactory")) {
+        // A VST3 library outside its bundle.
+        closeLibrary(library);
+        library = nullptr;
+        return loadAdapted(path, openVst3Plugin);
     }
     if (!entry) {
         lastError = path + " exports neither VSTPluginMain nor main";
@@ -60,6 +67,16 @@ bool CPluginHost::load(const std::string& path) {
     effect = created;
     effect->user = this;
     return true;
+}
+
+bool CPluginHost::loadAdapted(const std::string& path, AdapterOpener open) {
+    gLoadingHost = this;
+    effect = open(path, &CPluginHost::callback, lastError);
+    gLoadingHost = nullptr;
+    if (effect) {
+        effect->user = this;
+    }
+    return effect != nullptr;
 }
 
 void CPluginHost::unload() {

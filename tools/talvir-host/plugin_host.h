@@ -65,6 +65,10 @@ public:
     }
 
 private:
+    // A CLAP or VST3 plug-in or an LV2 bundle, behind a host record of its own that owns the
+    // library.
+    using AdapterOpener = AEffect* (*)(const std::string&, audioMasterCallback, std::string&);
+    bool loadAdapted(const std::string& path, AdapterOpener open);
     static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                              void* ptr, float opt);
     intptr_t answer(const SHostRequest& request, const void* ptr);

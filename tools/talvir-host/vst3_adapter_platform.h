@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+// What differs between desktops for a VST3 plug-in: where the library sits inside a bundle,
+// how the library is entered and left, the view's platform type and the host's run loop.
+
+// The library inside the bundle folder for this platform ("Contents/x86_64-linux/NAME.so");
+// the path itself when it names a file.
+std::string vst3LibraryIn(const std::string& path);
+// Calls the library's module entry (ModuleEntry on Linux, InitDll on Windows); false when the
+// library refuses. vst3LeaveModule calls its exit.
+bool vst3EnterModule(void* library);
+void vst3LeaveModule(void* library);
+// The platform type for IPlugView::attached.
+extern const char* const kVst3ViewPlatformType;
