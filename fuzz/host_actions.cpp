@@ -264,7 +264,10 @@ private:
     void setParameter(CByteReader& in) {
         const auto index = static_cast<int32_t>(hostileInt(in));
         const float value = hostileFloat(in);
+        // Index 39 is the editor's own tuning command, which may ask.
+        gDialogAllowed = index == kParamTuningCommand;
         effect->setParameter(effect, index, value);
+        gDialogAllowed = false;
     }
 
     void anyOpcode(CByteReader& in) {

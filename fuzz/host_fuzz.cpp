@@ -1,6 +1,6 @@
 // Drives one instrument instance per input as a hostile host would (see host_actions.h) and
-// stops on the first output sample that is not a finite number within the output limit; the
-// sanitizers stop it on any memory error or undefined behaviour.
+// stops on the first output sample that is not a finite number within the output limit; the sanitizers stop it on any memory error or
+// undefined behaviour.
 #include <cstdio>
 #include <cstdlib>
 
