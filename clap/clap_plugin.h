@@ -86,6 +86,8 @@ private:
     // Turns a note or MIDI event into a MIDI record deltaFrames into the next stretch.
     void queueNoteEvent(const clap_event_header_t* header, int32_t deltaFrames);
     void deliverQueuedEvents();
+    // Stops at once the voices a choke event names (every voice for key -1).
+    void chokeNotes(const clap_event_header_t* header);
     // Renders frames [from, to) of the block.
     void renderStretch(const clap_process_t* process, uint32_t from, uint32_t to);
     // Tells the host what the editor and the MIDI controllers changed.

@@ -4,11 +4,14 @@
 #include "clap/clap_plugin.h"
 #include "instrument/instrument.h"
 
-// Processing: the block's events in time order, the block split where parameters change.
+// Processing: the block's events in time order, the block split where parameters change and
+// where notes are choked.
 namespace {
 
 constexpr int kStatusNoteOff = 0x80;
 constexpr int kStatusNoteOn = 0x90;
+constexpr int kStatusControl = 0xB0;
+constexpr int kControllerAllNotesOff = 123;
 
 template <typename T> const T* eventAs(const clap_event_header_t* header) {
     return header->size >= sizeof(T) ? reinterpret_cast<const T*>(header) : nullptr;
@@ -48,6 +51,14 @@ void CClapPlugin::applyParameterEvent(const clap_event_header_t* header) {
     reportedValues[index] = instrument->getParameter(index);
 }
 
+void CClapPlugin::chokeNotes(const clap_event_header_t* header) {
+    // Key -1 matches every note; the instrument plays every channel alike.
+    const clap_event_note_t* note = eventAs<clap_event_note_t>(header);
+    if (note && note->key >= -1 && note->key <= 127) {
+        instrument->chokeNote(note->key);
+    }
+}
+
 void CClapPlugin::queueNoteEvent(const clap_event_header_t* header, int32_t deltaFrames) {
     uint8_t bytes[3] = {};
     if (header->type == CLAP_EVENT_MIDI) {
@@ -58,14 +69,20 @@ void CClapPlugin::queueNoteEvent(const clap_event_header_t* header, int32_t delt
         std::memcpy(bytes, midi->data, sizeof bytes);
     } else {
         const clap_event_note_t* note = eventAs<clap_event_note_t>(header);
-        if (!note || note->key < 0 || note->key > 127) {
-            return; // no wildcard notes: every note is played and released by its key
+        const bool on = header->type == CLAP_EVENT_NOTE_ON;
+        if (!note || note->key < -1 || note->key > 127 || (on && note->key < 0)) {
+            return;
         }
         const int channel = note->channel >= 0 && note->channel < 16 ? note->channel : 0;
-        const bool on = header->type == CLAP_EVENT_NOTE_ON;
-        bytes[0] = static_cast<uint8_t>((on ? kStatusNoteOn : kStatusNoteOff) | channel);
-        bytes[1] = static_cast<uint8_t>(note->key);
-        bytes[2] = static_cast<uint8_t>(on ? noteOnVelocity(note->velocity) : 64);
+        if (note->key < 0) {
+            // Key -1 matches every note: a note-off of each, as All Notes Off is.
+            bytes[0] = static_cast<uint8_t>(kStatusControl | channel);
+            bytes[1] = kControllerAllNotesOff;
+        } else {
+            bytes[0] = static_cast<uint8_t>((on ? kStatusNoteOn : kStatusNoteOff) | channel);
+            bytes[1] = static_cast<uint8_t>(note->key);
+            bytes[2] = static_cast<uint8_t>(on ? noteOnVelocity(note->velocity) : 64);
+        }
     }
     if (queuedEvents == kEventBatch) {
         deliverQueuedEvents();
@@ -148,9 +165,13 @@ clap_process_status CClapPlugin::process(const clap_process_t* process) {
             position = time;
             applyParameterEvent(header);
             break;
+        case CLAP_EVENT_NOTE_CHOKE:
+            renderStretch(process, position, time);
+            position = time;
+            chokeNotes(header);
+            break;
         case CLAP_EVENT_NOTE_ON:
         case CLAP_EVENT_NOTE_OFF:
-        case CLAP_EVENT_NOTE_CHOKE:
         case CLAP_EVENT_MIDI:
             queueNoteEvent(header, static_cast<int32_t>(time - position));
             break;

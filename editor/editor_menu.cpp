@@ -20,21 +20,25 @@ constexpr uint32_t kHiddenMenuStyle = kDisplayNoDraw | kMenuAtClick;
 constexpr int32_t kAboutIndex = 0;
 constexpr int32_t kTuningIndex = 1;
 constexpr const char* kTuningEntryFormat = "Load Tuning Map [%s]";
+constexpr const char* kLocateEntryFormat = "Locate Tuning File [%s]...";
 constexpr const char* kEllipsis = "...]";
+constexpr const char* kLocateEllipsis = "...]...";
 } // namespace
 
-void formatTuningEntry(const char* name, char* text, std::size_t size) {
+void formatTuningEntry(const char* name, char* text, std::size_t size, bool missing) {
     if (size == 0) {
         return;
     }
-    const int needed = std::snprintf(text, size, kTuningEntryFormat, name ? name : "");
+    const int needed = std::snprintf(text, size, missing ? kLocateEntryFormat : kTuningEntryFormat,
+                                     name ? name : "");
     if (needed >= 0 && static_cast<std::size_t>(needed) < size) {
         return;
     }
     // Cut off: end the text with an ellipsis and the bracket instead.
-    const std::size_t tail = std::strlen(kEllipsis);
+    const char* ellipsis = missing ? kLocateEllipsis : kEllipsis;
+    const std::size_t tail = std::strlen(ellipsis);
     if (size > tail + 1) {
-        std::memcpy(text + size - 1 - tail, kEllipsis, tail + 1);
+        std::memcpy(text + size - 1 - tail, ellipsis, tail + 1);
     }
 }
 
@@ -91,7 +95,14 @@ void CInstrumentEditor::rewriteTuningEntry() {
         return;
     }
     char text[kTuningEntrySize];
-    formatTuningEntry(instrument->getTuningName(), text, sizeof text);
+    // A program whose tuning file could not be read offers to locate it (in the dialog the
+    // entry opens, as ever); every other time the entry names the tuning that plays.
+    char missing[kTuningEntrySize];
+    if (instrument->getMissingTuningFile(missing, sizeof missing)) {
+        formatTuningEntry(missing, text, sizeof text, true);
+    } else {
+        formatTuningEntry(instrument->getTuningName(), text, sizeof text);
+    }
     menu->setEntryText(kTuningIndex, text);
 }
 
@@ -104,7 +115,8 @@ void CInstrumentEditor::onMenuChoice(float value) {
         getPlatform().showMessageBox(kAboutCaption, kAboutMessage);
         return;
     }
-    // The instrument loads the tuning (asking for the file) and reports index 39 back.
+    // The instrument loads the tuning (asking for the file, or where a missing one is) and
+    // reports index 39 back.
     instrument->setParameter(kParamTuningCommand, value);
     if (tuningChanged.exchange(false, std::memory_order_relaxed)) {
         rewriteTuningEntry();

@@ -14,6 +14,7 @@ extern const char* const kAboutMessage;
 // Room for the tuning entry's text, terminator included.
 constexpr std::size_t kTuningEntrySize = 200;
 
-// Writes "Load Tuning Map [name]" into text (size bytes). A name too long for it is shortened
-// with "..." so that the closing bracket stays.
-void formatTuningEntry(const char* name, char* text, std::size_t size);
+// Writes "Load Tuning Map [name]" into text (size bytes), or with missing "Locate Tuning File
+// [name]..." for a program's tuning file that could not be read. A name too long for it is
+// shortened with "..." so that the closing bracket stays.
+void formatTuningEntry(const char* name, char* text, std::size_t size, bool missing = false);

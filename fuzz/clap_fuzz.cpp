@@ -14,14 +14,18 @@
 #include <clap/plugin-factory.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "fuzz/byte_reader.h"
+#include "fuzz/restore_paths.h"
 #include "instrument/output_bound.h"
+#include "instrument/program_record.h"
 
 extern "C" const clap_plugin_entry_t clap_entry;
 
@@ -332,6 +336,16 @@ const char* runClapActions(const uint8_t* data, size_t size) {
             }
             for (int edits = in.u8() % 4; edits > 0 && !bytes.empty(); --edits) {
                 bytes[in.u32() % bytes.size()] = in.u8();
+            }
+            // A program naming a tuning file that never reads here: the load returns at once.
+            if (in.u8() % 4 == 0 && bytes.size() >= static_cast<size_t>(kBankChunkSize)) {
+                const std::string path = hostileRestorePath(in.u8());
+                const size_t room = static_cast<size_t>(kTuningPathSize);
+                const size_t at =
+                    in.u8() % static_cast<size_t>(kNumPrograms) * sizeof(ProgramRecord) +
+                    offsetof(ProgramRecord, tuningPath);
+                std::memset(&bytes[at], 0, room);
+                std::memcpy(&bytes[at], path.c_str(), path.size() < room ? path.size() : room - 1);
             }
             if (in.u8() % 4 == 0 && !bytes.empty()) {
                 bytes.resize(in.u32() % (bytes.size() + 8));

@@ -1,5 +1,6 @@
 #include "fuzz/host_actions.h"
 #include "fuzz/byte_reader.h"
+#include "fuzz/restore_paths.h"
 
 #include <climits>
 #include <cmath>
@@ -128,7 +129,25 @@ void writeTuningFile(CByteReader& in) {
     std::fclose(file);
 }
 
+// A path a restored session may name: the fuzz bytes' own tuning file, or one that never reads.
+std::string restorePath(CByteReader& in) {
+    const uint8_t choice = in.u8();
+    if (choice < 128) {
+        return hostileRestorePath(choice);
+    }
+    writeTuningFile(in);
+    return tuningPath();
+}
+
+// Set only while the user's own tuning command runs: a dialog anywhere else (a chunk, a
+// program change, a parameter) is a fault.
+bool gDialogAllowed = false;
+
 bool answerDialog(const SOpenFileRequest& request, char* chosen) {
+    if (!gDialogAllowed) {
+        std::fprintf(stderr, "host fuzz: a tuning dialog outside the user's command\n");
+        std::abort();
+    }
     if (!gDialogConfirms || tuningPath().size() + 1 > static_cast<size_t>(request.capacity)) {
         return false;
     }
@@ -229,7 +248,9 @@ private:
         case 9:
             writeTuningFile(in);
             gDialogConfirms = in.u8() % 2 != 0;
+            gDialogAllowed = true;
             effect->setParameter(effect, kParamTuningCommand, in.u8() % 2 ? 1.0f : -1.0f);
+            gDialogAllowed = false;
             break;
         default:
             anyOpcode(in);
@@ -243,7 +264,10 @@ private:
     void setParameter(CByteReader& in) {
         const auto index = static_cast<int32_t>(hostileInt(in));
         const float value = hostileFloat(in);
+        // Index 39 is the editor's own tuning command, which may ask.
+        gDialogAllowed = index == kParamTuningCommand;
         effect->setParameter(effect, index, value);
+        gDialogAllowed = false;
     }
 
     void anyOpcode(CByteReader& in) {
@@ -288,10 +312,10 @@ private:
                 const float f = hostileFloat(in);
                 std::memcpy(&bytes[at], &f, sizeof(f));
             } else if (how < 48) {
-                const std::string& path = tuningPath();
+                const std::string path = restorePath(in);
                 const size_t start = at - at % sizeof(ProgramRecord) + 176;
-                if (start + path.size() + 1 <= bytes.size()) {
-                    writeTuningFile(in);
+                if (start + path.size() + 1 <= bytes.size() &&
+                    path.size() < static_cast<size_t>(kTuningPathSize)) {
                     std::memcpy(&bytes[start], path.c_str(), path.size() + 1);
                 }
             } else {

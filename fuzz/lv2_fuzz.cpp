@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/restore_paths.h"
 #include "instrument/output_bound.h"
 #include "lv2/atom/util.h"
 #include "lv2/buf-size/buf-size.h"
@@ -247,10 +248,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t key = in.byte() % 3 == 0 ? host.map(TALVIR_LV2_STATE_PROGRAM)
                                                     : host.map(TALVIR_LV2_STATE_TUNING);
             auto& property = host.state[key];
-            switch (in.byte() % 4) {
+            switch (in.byte() % 5) {
             case 0:
                 property.second.resize(in.byte() * 3u);
                 break;
+            case 4: { // a path that never reads as a tuning file: restore returns at once
+                const std::string path = hostileRestorePath(in.byte());
+                property.first = host.map(LV2_ATOM__Path);
+                property.second.assign(path.begin(), path.end());
+                property.second.push_back(0);
+                break;
+            }
             case 1:
                 property.first =
                     in.byte() % 2 ? host.map(LV2_ATOM__Chunk) : host.map(LV2_ATOM__Path);

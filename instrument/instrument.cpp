@@ -12,6 +12,7 @@
 #include "host/host_editor.h"
 #include "host/text_format.h"
 #include "toolkit/platform/dialogs/file_dialog.h"
+#include "tuning/bounded_file_reader.h"
 #include "tuning/tuning_kind.h"
 
 namespace {
@@ -198,14 +199,13 @@ void CInstrument::loadTuning(bool ask) {
     if (program) {
         copyText(path, program->tuningPath, kTuningPathSize);
     }
-    if (!ask && path[0] == 0) {
-        tuningMap.reset();
+    if (!ask) {
+        applyProgramTuning(path);
         return;
     }
+    // The user's own choice: the dialog starts at the program's file.
     const bool loaded = path[0] != 0 && tuningMap.loadFile(path);
-    if (loaded && !ask) {
-        return;
-    }
+    tuningFailed = path[0] != 0 && !loaded;
     SOpenFileRequest request{"Open a Scala .TUN File", kTuningFilters[0].name,
                              kTuningFilters[0].patterns, lastTuningFile(path), kTuningPathSize};
     request.moreFilters = kTuningFilters + 1;
@@ -217,7 +217,7 @@ void CInstrument::loadTuning(bool ask) {
         // A keyboard mapping chosen while a scale is in use maps that scale.
         char stored[kTuningPathSize] = {};
         if (composeTuningPath(path, chosen, stored, kTuningPathSize)) {
-            tuningMap.loadFile(stored);
+            tuningFailed = !tuningMap.loadFile(stored);
             if (program) {
                 copyText(program->tuningPath, stored, kTuningPathSize);
             }
@@ -227,17 +227,59 @@ void CInstrument::loadTuning(bool ask) {
                           "characters a program holds: the mapping is not used",
                           kTuningPathSize - 2);
         }
-    } else if (answer == kOpenFileCancelled) {
-        // Only the user's own cancel lets the program forget its tuning file.
+        if (tuningFailed) {
+            playStandardTuning();
+        }
+    } else if (answer == kOpenFileCancelled && !tuningFailed) {
+        // The user's cancel lets the program forget a tuning file that loaded; one that could
+        // not be found stays, so that the session keeps it for the machine that has the file.
         if (program) {
             program->tuningPath[0] = 0;
         }
-    } else if (!loaded && path[0] != 0) {
-        // No dialog here (no display, a server, a failed dialog program): the program keeps
-        // its path for a later session, standard tuning plays under its own name, and the
-        // reader's message still tells which file could not be read.
+    } else if (tuningFailed) {
         playStandardTuning();
     }
+}
+
+void CInstrument::applyProgramTuning(const char* path) {
+    // A program load never asks: the host may be restoring a session on its own thread, and a
+    // file that is missing or broken there must not hold it up. The program keeps its path,
+    // standard tuning plays, and the editor's menu offers to locate the file.
+    if (path[0] == 0) {
+        tuningFailed = false;
+        tuningMap.reset();
+        return;
+    }
+    tuningFailed = !tuningMap.loadFile(path);
+    if (tuningFailed) {
+        playStandardTuning();
+    }
+}
+
+bool CInstrument::getMissingTuningFile(char* name, std::size_t size) {
+    const ProgramRecord* program = currentProgram();
+    if (!tuningFailed || !program || program->tuningPath[0] == 0 || size == 0) {
+        return false;
+    }
+    // Of a scale and its mapping, the first file that cannot be opened names it (the scale
+    // when both open and one does not read); a name too long for the room is cut.
+    char path[kTuningPathSize];
+    copyText(path, program->tuningPath, kTuningPathSize);
+    const char* file = path;
+    if (char* separator = std::strchr(path, kTuningPairSeparator)) {
+        *separator = 0;
+        if (CBoundedFileReader::canOpen(path) && !CBoundedFileReader::canOpen(separator + 1)) {
+            file = separator + 1;
+        }
+    }
+    const char* start = file;
+    for (const char* p = file; *p != 0; ++p) {
+        if (*p == '/' || *p == '\\') {
+            start = p + 1;
+        }
+    }
+    copyText(name, start, static_cast<int32_t>(size));
+    return true;
 }
 
 void CInstrument::playStandardTuning() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -75,8 +76,13 @@ public:
 
     // Operations of the instrument itself.
     virtual void renderBlock(float** inputs, float** outputs, int32_t sampleFrames, bool replacing);
+    // With ask, the user's own choice of a tuning file in the dialog; without, the current
+    // program's own file, read without ever asking or waiting (see applyProgramTuning).
     virtual void loadTuning(bool ask);
     virtual const char* getTuningName();
+    // True when the current program names a tuning file that could not be read: standard
+    // tuning plays, and the file's name (its last path part) goes into name (size bytes).
+    bool getMissingTuningFile(char* name, std::size_t size);
     // Standard tuning plays under its own name after a tuning file could not be read; the
     // reader's message, which names that file, stays.
     void playStandardTuning();
@@ -87,6 +93,10 @@ public:
     virtual void noteOff(int32_t time, int32_t deltaFrames, int32_t note);
     virtual void noteOn(int32_t time, int32_t velocity, int32_t note, int32_t detune,
                         int32_t deltaFrames);
+    // Stops every voice that sounds note, and forgets every pending note of that number, at
+    // once: no release, whatever the pedal does, as All Sound Off does for those voices. A
+    // negative note stops every voice.
+    void chokeNote(int32_t note);
     // The sustain pedal and the channel-mode messages (instrument_channel_mode.cpp): answers
     // false for any other controller.
     bool channelModeMessage(int32_t controller, int32_t value, int32_t deltaFrames);
@@ -157,10 +167,15 @@ public:
     // Set by program changes, chunk loads and suspend: the audio thread lifts the pedal at its
     // next call.
     CRelaxed<bool> pedalLiftPending{false};
+    // Set when the current program's tuning file could not be read.
+    CRelaxed<bool> tuningFailed{false};
 
 protected:
     // The current program record, or null without programs.
     ProgramRecord* currentProgram();
+    // Reads the program's stored tuning path; a file that cannot be read plays standard tuning
+    // and the path stays as it is.
+    void applyProgramTuning(const char* path);
     // Applies one parameter's rule to the derived fields (after the value is stored).
     void applyParameterRule(int32_t index, float value);
 };

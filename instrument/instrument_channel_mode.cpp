@@ -27,6 +27,36 @@ void schedulePendingRelease(CVoice& voice, int32_t deltaFrames) {
     voice.pendingRelease = after > 0 ? static_cast<int32_t>(after) : 0;
 }
 
+// Forgets the voice's pending note and what was scheduled for it.
+void dropPendingNote(CVoice& voice) {
+    voice.pendingStamp = voice.pendingNote = voice.pendingDetune = voice.pendingVelocity = 0;
+    voice.pendingCountdown = -1;
+    voice.pendingRelease = -1;
+    voice.pendingHeld = false;
+}
+
+// A voice's pending note and what was scheduled for it, kept across a clear.
+struct SPendingNote {
+    int32_t stamp, note, detune, velocity, countdown, release;
+    bool held;
+};
+
+SPendingNote pendingNoteOf(const CVoice& voice) {
+    return {voice.pendingStamp,    voice.pendingNote,      voice.pendingDetune,
+            voice.pendingVelocity, voice.pendingCountdown, voice.pendingRelease,
+            voice.pendingHeld};
+}
+
+void restorePendingNote(CVoice& voice, const SPendingNote& kept) {
+    voice.pendingStamp = kept.stamp;
+    voice.pendingNote = kept.note;
+    voice.pendingDetune = kept.detune;
+    voice.pendingVelocity = kept.velocity;
+    voice.pendingCountdown = kept.countdown;
+    voice.pendingRelease = kept.release;
+    voice.pendingHeld = kept.held;
+}
+
 void releaseEnvelopes(CVoice& voice) {
     voice.ampEnv->release();
     voice.morphEnv->release();
@@ -120,5 +150,27 @@ void CInstrument::liftPedalAfterProgramLoad() {
     if (pedalLiftPending) {
         pedalLiftPending = false;
         liftPedal(0);
+    }
+}
+
+void CInstrument::chokeNote(int32_t note) {
+    for (CVoice* voice : voices) {
+        if (!voice) {
+            continue;
+        }
+        const bool sounding = voice->state() != kVoiceFree && (note < 0 || voice->note == note);
+        const bool pending = hasPendingNote(*voice) && (note < 0 || voice->pendingNote == note);
+        if (!sounding) {
+            if (pending) {
+                dropPendingNote(*voice);
+            }
+            continue;
+        }
+        // As All Sound Off for this voice; a pending note of another key still starts.
+        const SPendingNote kept = pendingNoteOf(*voice);
+        voice->clear();
+        if (!pending) {
+            restorePendingNote(*voice, kept);
+        }
     }
 }

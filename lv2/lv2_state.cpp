@@ -1,9 +1,7 @@
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "instrument/instrument.h"
 #include "instrument/program_record.h"
 #include "lv2/lv2_features.h"
 #include "lv2/lv2_plugin.h"
@@ -30,25 +28,6 @@ std::string storedFile(const char* stored, int which) {
         return end ? std::string(stored, end) : std::string(stored);
     }
     return end ? std::string(end + 1) : std::string();
-}
-
-// True when every file a stored tuning path names can be opened.
-bool tuningFilesReadable(const char* stored) {
-    const std::string all(stored);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t end = all.find(kTuningPairSeparator, start);
-        if (end == std::string::npos) {
-            end = all.size();
-        }
-        FILE* file = std::fopen(all.substr(start, end - start).c_str(), "rb");
-        if (!file) {
-            return false;
-        }
-        std::fclose(file);
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -93,8 +72,8 @@ LV2_State_Status CLv2Plugin::save(LV2_State_Store_Function store, LV2_State_Hand
 }
 
 // Restores a saved program record; without one (or with one of the wrong type or size) the
-// sound stays as it is. The tuning file is read here, and a missing one leaves standard tuning
-// with the reader's message.
+// sound stays as it is. The tuning file is read here, and one that is missing or does not
+// read leaves standard tuning with the reader's message.
 LV2_State_Status CLv2Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                                      const LV2_Feature* const* features) {
     if (!retrieve || programKey == 0) {
@@ -142,27 +121,13 @@ LV2_State_Status CLv2Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_S
             std::memcpy(program.tuningPath, full.c_str(), full.size());
         }
     }
-    // A tuning file that cannot be read is not handed to the program load (which would ask
-    // the user for another one): the program keeps its path, the sound gets standard tuning
-    // and the reader's message.
-    const bool tuningMissing =
-        program.tuningPath[0] != 0 && !tuningFilesReadable(program.tuningPath);
-    ProgramRecord loaded = program;
-    if (tuningMissing) {
-        std::memset(loaded.tuningPath, 0, sizeof loaded.tuningPath);
-    }
-    if (effect->dispatcher(effect, effSetChunk, 1, sizeof loaded, &loaded, 0.0f) != 1) {
+    if (effect->dispatcher(effect, effSetChunk, 1, sizeof program, &program, 0.0f) != 1) {
         return LV2_STATE_ERR_UNKNOWN;
     }
-    // Selecting the program applies every value and reads its tuning file.
+    // Selecting the program applies every value and reads its tuning file, which never asks
+    // nor waits: a file that cannot be read plays standard tuning and keeps its path.
     const intptr_t current = effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetProgram, 0, current, nullptr, 0.0f);
-    if (tuningMissing) {
-        auto* player = static_cast<CInstrument*>(instrument);
-        player->tuningMap.loadFile(program.tuningPath);
-        player->playStandardTuning();
-        effect->dispatcher(effect, effSetChunk, 1, sizeof program, &program, 0.0f);
-    }
     // The restored values count as applied: a port is applied again only when the host
     // writes it a different value.
     for (int32_t k = 0; k < kNumParams; ++k) {

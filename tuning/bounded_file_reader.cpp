@@ -10,6 +10,11 @@ CBoundedFileReader::~CBoundedFileReader() {
     }
 }
 
+bool CBoundedFileReader::canOpen(const char* path) {
+    CBoundedFileReader reader;
+    return reader.open(path);
+}
+
 bool CBoundedFileReader::open(const char* path) {
     if (path == nullptr || fd >= 0) {
         return false;

@@ -15,6 +15,9 @@ public:
     CBoundedFileReader(const CBoundedFileReader&) = delete;
     CBoundedFileReader& operator=(const CBoundedFileReader&) = delete;
 
+    // True when open() would open path: the one way to look at a tuning path without reading
+    // it, never blocking, whatever the path names.
+    static bool canOpen(const char* path);
     // Opens a regular file of at most kMaxFileSize bytes for reading; false for anything else
     // (missing, unreadable, too large, a directory, a device or a pipe) and for a second open.
     bool open(const char* path);

@@ -8,7 +8,13 @@
 #include <unistd.h>
 
 int openRegularFile(const char* path, long long maxSize) {
-    // Non-blocking so that opening a pipe cannot hang; regular files ignore the flag.
+    // Looked at before it is opened: a device or a pipe is never opened at all (opening one
+    // may wait for a writer or act on the device). Non-blocking as well, so that a pipe put in
+    // the file's place meanwhile cannot hang the open; regular files ignore the flag.
+    struct stat named;
+    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode) || named.st_size > maxSize) {
+        return -1;
+    }
     const int opened = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (opened < 0) {
         return -1;

@@ -139,6 +139,31 @@ TEST_F(EditorMenu, TuningLoadedWhileClosedIsNamedOnOpen) {
     EXPECT_EQ(entry(1), tuningEntryFor(instrument->getTuningName()));
 }
 
+// A program whose tuning file is not on this machine plays standard tuning without asking; the
+// entry offers to locate the file, and the file chosen goes into the program.
+TEST_F(EditorMenu, MissingTuningFileIsOfferedToBeLocated) {
+    std::strcpy(instrument->programs[2].tuningPath, "/elsewhere/tunings/pelog.tun");
+    openEditor();
+    instrument->setProgram(2);
+    editor->idle();
+    EXPECT_EQ(gDialogs, 0);
+    EXPECT_STREQ(instrument->getTuningName(), "standard");
+    EXPECT_EQ(entry(1), "Locate Tuning File [pelog.tun]...");
+
+    // Cancelled: the program keeps its path, the entry its offer.
+    pick("Locate Tuning File [pelog.tun]...");
+    EXPECT_EQ(gDialogs, 1);
+    EXPECT_STREQ(instrument->programs[2].tuningPath, "/elsewhere/tunings/pelog.tun");
+    EXPECT_EQ(entry(1), "Locate Tuning File [pelog.tun]...");
+
+    gChosenTuning = "tests/tuning/data/vaz2001_12EDO.tun";
+    pick("Locate Tuning File [pelog.tun]...");
+    EXPECT_EQ(gDialogs, 2);
+    EXPECT_STREQ(instrument->programs[2].tuningPath, gChosenTuning);
+    EXPECT_STRNE(instrument->getTuningName(), "standard");
+    EXPECT_EQ(entry(1), tuningEntryFor(instrument->getTuningName()));
+}
+
 TEST(TuningEntry, LongNamesAreShortenedKeepingTheBracket) {
     char text[kTuningEntrySize];
     formatTuningEntry("standard", text, sizeof text);
@@ -149,6 +174,12 @@ TEST(TuningEntry, LongNamesAreShortenedKeepingTheBracket) {
     EXPECT_EQ(result.size(), kTuningEntrySize - 1);
     EXPECT_EQ(result.rfind("Load Tuning Map [nnn", 0), 0u);
     EXPECT_EQ(result.substr(result.size() - 4), "...]");
+
+    formatTuningEntry(longName.c_str(), text, sizeof text, true);
+    const std::string locate = text;
+    EXPECT_EQ(locate.size(), kTuningEntrySize - 1);
+    EXPECT_EQ(locate.rfind("Locate Tuning File [nnn", 0), 0u);
+    EXPECT_EQ(locate.substr(locate.size() - 7), "...]...");
 }
 
 } // namespace

@@ -117,10 +117,20 @@ TEST_F(Tuning, ChosenFileGoesIntoTheProgramEvenWhenItCannotBeRead) {
     EXPECT_STREQ(instrument->programs[0].tuningPath, "/nonexistent/scale.tun");
 }
 
-TEST_F(Tuning, UnreadableFileOnReloadAsksAndCancelClearsThePath) {
+// A reload never asks; the user's own cancel of the dialog keeps a path that could not be read,
+// and forgets one that did.
+TEST_F(Tuning, UnreadableFileOnReloadNeverAsksAndCancelKeepsItsPath) {
     std::strcpy(instrument->programs[0].tuningPath, "/nonexistent/scale.tun");
     instrument->setParameter(kParamTuningCommand, -1.0f);
+    EXPECT_EQ(gDialogCalls, 0);
+    instrument->setParameter(kParamTuningCommand, 1.0f);
     EXPECT_EQ(gDialogCalls, 1);
+    EXPECT_STREQ(instrument->programs[0].tuningPath, "/nonexistent/scale.tun");
+    EXPECT_STREQ(instrument->getTuningName(), "standard");
+
+    std::strcpy(instrument->programs[0].tuningPath, "tests/tuning/data/vaz2001_12EDO.tun");
+    instrument->setParameter(kParamTuningCommand, 1.0f);
+    EXPECT_EQ(gDialogCalls, 2);
     EXPECT_EQ(instrument->programs[0].tuningPath[0], 0);
 }
 

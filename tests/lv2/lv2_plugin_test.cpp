@@ -10,6 +10,7 @@
 #include "instrument/program_record.h"
 #include "lv2/presets/presets.h"
 #include "tests/lv2/lv2_fixture.h"
+#include "tests/tuning/hostile_tuning_files.h"
 
 namespace {
 
@@ -294,6 +295,60 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"map.kbm", "3\n0\n127\n60\n60\n261.6255653\n3\n"
                                                     "0\n1\n2\n"}}}),
     [](const ::testing::TestParamInfo<STuningFilesCase>& info) { return info.param.name; });
+
+// A session whose tuning files do not read on this machine (moved away, or something else in
+// their place): restore returns at once without a dialog, standard tuning plays under its own
+// name with the reader's message, and the program keeps the paths for its next save.
+TEST_F(Lv2PluginTest, UnreadableTuningFilesNeverAskAndKeepTheirPaths) {
+    CHostileTuningFiles files;
+    for (const CHostileTuningFiles::SCase& c : files.cases()) {
+        SCOPED_TRACE(c.what);
+        CLv2TestHost::SInstance* i = host.instantiate();
+        ProgramRecord program = record(i);
+        std::memset(program.tuningPath, 0, sizeof program.tuningPath);
+        const size_t separator = c.path.find('\n');
+        struct SSource {
+            ProgramRecord* program;
+            std::string files[2];
+            LV2_URID keys[3], chunk, path;
+        } source{&program,
+                 {c.path.substr(0, separator),
+                  separator == std::string::npos ? "" : c.path.substr(separator + 1)},
+                 {host.map(TALVIR_LV2_STATE_PROGRAM), host.map(TALVIR_LV2_STATE_TUNING),
+                  host.map(TALVIR_LV2_STATE_TUNING_MAPPING)},
+                 host.map(LV2_ATOM__Chunk),
+                 host.map(LV2_ATOM__Path)};
+        auto* iface = static_cast<const LV2_State_Interface*>(
+            lilv_instance_get_extension_data(i->lilv, LV2_STATE__interface));
+        ASSERT_EQ(iface->restore(
+                      lilv_instance_get_handle(i->lilv),
+                      [](LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                         uint32_t* flags) -> const void* {
+                          auto* s = static_cast<SSource*>(h);
+                          *flags = LV2_STATE_IS_POD;
+                          if (key == s->keys[0]) {
+                              *size = sizeof(ProgramRecord);
+                              *type = s->chunk;
+                              return s->program;
+                          }
+                          for (int which = 0; which < 2; ++which) {
+                              if (key == s->keys[which + 1] && !s->files[which].empty()) {
+                                  *size = s->files[which].size() + 1;
+                                  *type = s->path;
+                                  return s->files[which].c_str();
+                              }
+                          }
+                          return nullptr;
+                      },
+                      &source, 0, nullptr),
+                  LV2_STATE_SUCCESS);
+        EXPECT_EQ(files.dialogCalls(), 0);
+        EXPECT_EQ(host.tuningName(*i), "standard");
+        EXPECT_NE(host.tuningText(*i, kTuningMessageRequest), "");
+        EXPECT_EQ(record(i).tuningPath, c.path);
+        EXPECT_TRUE(CLv2TestHost::allFinite(playNote(i)));
+    }
+}
 
 // State the plug-in did not write: nothing changes, and the answer says why.
 TEST_F(Lv2PluginTest, ForeignMissingOrTruncatedStateLeavesTheSoundAlone) {

@@ -1,4 +1,6 @@
+#include "tests/tuning/hostile_tuning_files.h"
 #include "tests/tuning/test_support.h"
+#include "tuning/bounded_file_reader.h"
 #include "tuning/tun_line_reader.h"
 #include "tuning/tuning_map.h"
 
@@ -105,4 +107,19 @@ TEST_F(CTunReaderLarge, FilesUpToTheLimitAreReadLargerOnesAreRefused) {
     ASSERT_EQ(truncate(path.c_str(), 2LL << 30), 0); // sparse: takes no room on disk
     EXPECT_FALSE(map.loadFile(path.c_str()));
     EXPECT_EQ(std::string(map.getMessage()), opening);
+}
+
+// The one way a tuning path is looked at: only a regular file within the limit opens, and
+// nothing else is ever opened in a way that could wait (a pipe without a writer would hang a
+// blocking open).
+TEST(CBoundedFileReaderPaths, OnlyRegularFilesWithinTheLimitOpen) {
+    CHostileTuningFiles files;
+    EXPECT_TRUE(CBoundedFileReader::canOpen(files.located.c_str()));
+    EXPECT_TRUE(CBoundedFileReader::canOpen((files.dir + "/garbage.tun").c_str()));
+    EXPECT_FALSE(CBoundedFileReader::canOpen(nullptr));
+    for (const char* refused : {"/moved/away.tun", "/folder.tun", "/fifo.tun", "/large.tun"}) {
+        EXPECT_FALSE(CBoundedFileReader::canOpen((files.dir + refused).c_str())) << refused;
+    }
+    EXPECT_FALSE(CBoundedFileReader::canOpen("/dev/zero"));
+    EXPECT_FALSE(CBoundedFileReader::canOpen("/dev/null"));
 }

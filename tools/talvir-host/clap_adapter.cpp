@@ -9,6 +9,7 @@
 #include <clap/ext/note-ports.h>
 #include <clap/ext/thread-check.h>
 
+#include "host/vendor_requests.h"
 #include "instrument/program_record.h"
 #include "tools/talvir-host/clap_adapter_plugin.h"
 #include "tools/talvir-host/clap_adapter_window.h"
@@ -457,6 +458,19 @@ intptr_t CClapAdapter::dispatch(int32_t opcode, int32_t index, intptr_t value, v
                      std::strcmp(text, "receiveVstMidiEvent") == 0)) {
             return takesNotes(plugin) ? 1 : -1;
         }
+        if (text && std::strcmp(text, kEditorScaleCapability) == 0) {
+            return gui && gui->set_scale ? 1 : -1;
+        }
+        return 0;
+    case effVendorSpecific:
+        if (index == kEditorScaleIndex && value == kEditorScaleValue && opt > 0.0f) {
+            // Passed on as CLAP set_scale once the editor exists, before its size is asked.
+            editorScale = opt;
+            if (guiCreated && gui->set_scale) {
+                gui->set_scale(plugin, editorScale);
+            }
+            return 1;
+        }
         return 0;
     case effEditGetRect:
     case effEditOpen:
@@ -480,6 +494,17 @@ intptr_t CClapAdapter::dispatch(int32_t opcode, int32_t index, intptr_t value, v
     }
 }
 
+void CClapAdapter::createGui() {
+    if (guiCreated) {
+        return;
+    }
+    guiCreated = gui->create(plugin, kClapAdapterWindowApi, false);
+    // As hosts do: the scale before the size.
+    if (guiCreated && editorScale > 0.0 && gui->set_scale) {
+        gui->set_scale(plugin, editorScale);
+    }
+}
+
 void CClapAdapter::closeGui() {
     if (guiCreated) {
         gui->destroy(plugin);
@@ -497,9 +522,7 @@ intptr_t CClapAdapter::editorRequest(int32_t opcode, void* ptr) {
         if (!ptr) {
             return 0;
         }
-        if (!guiCreated) {
-            guiCreated = gui->create(plugin, kClapAdapterWindowApi, false);
-        }
+        createGui();
         uint32_t width = 0;
         uint32_t height = 0;
         if (!guiCreated || !gui->get_size(plugin, &width, &height)) {
@@ -511,9 +534,7 @@ intptr_t CClapAdapter::editorRequest(int32_t opcode, void* ptr) {
         return 1;
     }
     case effEditOpen: {
-        if (!guiCreated) {
-            guiCreated = gui->create(plugin, kClapAdapterWindowApi, false);
-        }
+        createGui();
         const clap_window_t window = clapWindowFor(ptr);
         guiOpen = guiCreated && gui->set_parent(plugin, &window);
         if (guiOpen) {

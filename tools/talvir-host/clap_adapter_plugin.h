@@ -84,6 +84,8 @@ private:
     int32_t currentProgram(const std::vector<uint8_t>& bytes);
     intptr_t programRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr);
     intptr_t editorRequest(int32_t opcode, void* ptr);
+    // Creates the plug-in's editor once, with the host's scale when one was sent.
+    void createGui();
     std::string parameterText(int32_t index, bool name);
     void closeGui();
 
@@ -113,4 +115,5 @@ private:
     std::vector<float> accumulateBuffer;
     std::vector<uint8_t> chunk; // what effGetChunk handed out last
     ERect editorRect = {0, 0, 0, 0};
+    double editorScale = 0.0; // 0: the host sent no scale
 };
