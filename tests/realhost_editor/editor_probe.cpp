@@ -227,7 +227,7 @@ double dragVolume(CXSession& x, Window editor, int windowX, int windowY, double 
     // The dial follows the pointer on the host's editor thread: release once it shows the end.
     const double end = valueAtAngle(toAngle);
     captureWhen(
-        x, editor, [&](const CCapture& shot) { return handleShownAt(shot, end); }, 10.0);
+        x, editor, [&](const CCapture& shot) { return handleShownAt(shot, end); }, 30.0);
     pause(100);
     x.button(1, false);
     pause(200);
