@@ -316,7 +316,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     // A right click opens the popup at the pointer with three entries (the third opens the
     // zoom sizes); Escape closes it.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     const CRectangle popup = popups()[0];
     EXPECT_EQ(popup.left, 60);
     EXPECT_EQ(popup.top, 70);
@@ -329,7 +329,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
 
     // "About Talvir": the desktop's message box, with the product and version.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     click(popup.left + 20, popup.top + before[0].first + 3);
     ASSERT_TRUE(waitForPopups(0));
     // The stand-in creates the file before it writes the line: read until the line is whole.
@@ -350,7 +350,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
 
     // The tuning entry: the file dialog answers, the instrument loads the file.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     click(popup.left + 20, popup.top + before[1].first + 3);
     std::string line;
     ASSERT_TRUE(host.waitForPrefix("tuning: ", 10000, &line));
@@ -359,7 +359,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
 
     // The entry now names the loaded tuning: its text reads back differently.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     const std::vector<std::pair<int, int>> after = settledTextBands(popups()[0]);
     key(XK_Escape);
     ASSERT_EQ(after.size(), 3u);

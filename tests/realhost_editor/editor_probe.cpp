@@ -270,6 +270,9 @@ void checkMenu(CXSession& x, int editorX, int editorY) {
     if (menuX != pointerX || menuY != pointerY) {
         fail("the menu did not open at the pointer");
     }
+    if (!x.waitForKeyboardGrab(30.0)) {
+        fail("the menu did not take the keyboard");
+    }
     x.key("Escape");
     for (int i = 0; i < 300 && x.isViewable(menu); ++i) {
         pause(100);

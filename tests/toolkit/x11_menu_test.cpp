@@ -63,8 +63,10 @@ public:
         move(p);
         press(3);
         release(3);
-        return waitForPopups(1);
+        return waitForMenu();
     }
+    // True once one menu shows and has taken the pointer and the keyboard.
+    bool waitForMenu() { return waitForPopups(1) && waitForKeyboardGrab(display); }
     void key(KeySym sym) {
         const KeyCode code = XKeysymToKeycode(display, sym);
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -255,7 +257,7 @@ TEST_F(X11Menu, OpensAtThePointerShowsTheEntriesAndPicksWithAClick) {
     act([&](CUser& user) {
         user.move(screen(50, 40));
         user.press(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.waitForMenu()) {
             return;
         }
         user.release(3); // released where it opened: the menu stays
@@ -279,7 +281,7 @@ TEST_F(X11Menu, DraggingOntoAnItemAndReleasingPicksIt) {
     act([&](CUser& user) {
         user.move(screen(60, 50));
         user.press(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.waitForMenu()) {
             return;
         }
         user.move(middleOfBand(user.popups()[0], 0, 2));
