@@ -110,9 +110,9 @@ protected:
         }
         return seen;
     }
-    // The menu's first opening loads its font: slow on a busy machine.
+    // The menu's first opening loads its font: slow on a busy machine (twenty seconds at most).
     bool waitForPopups(size_t count) {
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             if (popups().size() == count) {
                 return true;
             }

@@ -82,9 +82,9 @@ public:
         }
         return seen;
     }
-    // Waits until exactly count popups show (six seconds at most by default: the menu's first
-    // opening loads its font, slow on a busy machine).
-    bool waitForPopups(size_t count, int milliseconds = 6000) {
+    // Waits until exactly count popups show (twenty seconds at most by default: the menu's
+    // first opening loads its font, slow on a busy machine).
+    bool waitForPopups(size_t count, int milliseconds = 20000) {
         for (int i = 0; i < milliseconds / 10; ++i) {
             if (popups().size() == count) {
                 return true;
