@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The editor of Talvir.clap embedded by talvir-host editor in its X11 window on Xvfb, its
 // events run by the host's timer: a dial drag reaches the host as a parameter gesture (begin,
@@ -28,6 +29,22 @@ bool isColour(Display* display, int x, int y, int r, int g, int b) {
     const unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return int((p >> 16) & 0xff) == r && int((p >> 8) & 0xff) == g && int(p & 0xff) == b;
+}
+
+// The pixels of the "Volume" dial (40 x 40 at (25, 159) in the editor at the screen's corner).
+std::vector<unsigned long> dialPixels(Display* display) {
+    std::vector<unsigned long> pixels;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), 25, 159, 40, 40, AllPlanes, ZPixmap);
+    if (image) {
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                pixels.push_back(XGetPixel(image, x, y));
+            }
+        }
+        XDestroyImage(image);
+    }
+    return pixels;
 }
 
 TEST(ClapEditorOnX11, DialDragReachesTheHostAsAGesture) {
@@ -58,14 +75,18 @@ TEST(ClapEditorOnX11, DialDragReachesTheHostAsAGesture) {
         pause(80);
     };
     // The "Volume" dial's centre, then round towards its right. The dial follows the pointer
-    // in a loop of the host's that reads it: each step waits for the host to show it is there.
+    // in a loop of the host's that reads it (the host hears of the gesture after it): the button
+    // stays down until the dial shows it has moved.
+    const std::vector<unsigned long> still = dialPixels(display);
     move(45, 179);
     button(true);
-    ASSERT_TRUE(host.waitForPrefix("begin edit index=35", 10000));
     move(55, 165);
     move(70, 160);
     move(80, 175);
-    ASSERT_TRUE(host.waitForPrefix("automate index=35", 10000));
+    for (int i = 0; i < 400 && dialPixels(display) == still; ++i) {
+        pause(25);
+    }
+    EXPECT_NE(dialPixels(display), still) << "the dial did not move";
     button(false);
     ASSERT_TRUE(host.waitForPrefix("end edit index=35", 10000));
     std::vector<std::string> changes;

@@ -113,9 +113,9 @@ protected:
         }
         return seen;
     }
-    // The menu's first opening loads its font: slow on a busy machine.
+    // The menu's first opening loads its font: slow on a busy machine (twenty seconds at most).
     bool waitForPopups(size_t count) {
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             if (popups().size() == count) {
                 return true;
             }
@@ -319,7 +319,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
     // A right click opens the popup at the pointer with eight entries (the third opens the
     // zoom sizes, the last the presets); Escape closes it.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     const CRectangle popup = popups()[0];
     EXPECT_EQ(popup.left, 60);
     EXPECT_EQ(popup.top, 70);
@@ -332,7 +332,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
 
     // "About Talvir": the desktop's message box, with the product and version.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     click(popup.left + 20, popup.top + before[0].first + 3);
     ASSERT_TRUE(waitForPopups(0));
     // The stand-in creates the file before it writes the line: read until the line is whole.
@@ -353,7 +353,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
 
     // The tuning entry: the file dialog answers, the instrument loads the file.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     click(popup.left + 20, popup.top + before[1].first + 3);
     std::string line;
     ASSERT_TRUE(host.waitForPrefix("tuning: ", 10000, &line));
@@ -362,7 +362,7 @@ TEST_F(EditorOnX11, HiddenMenuOpensAtThePointerAndLoadsATuning) {
 
     // The entry now names the loaded tuning: its text reads back differently.
     click(60, 70, 3);
-    ASSERT_TRUE(waitForPopups(1));
+    ASSERT_TRUE(waitForPopups(1) && waitForKeyboardGrab(display));
     const std::vector<std::pair<int, int>> after = settledTextBands(popups()[0]);
     key(XK_Escape);
     ASSERT_EQ(after.size(), 8u);

@@ -228,7 +228,7 @@ double dragVolume(CXSession& x, Window editor, int windowX, int windowY, double 
     // The dial follows the pointer on the host's editor thread: release once it shows the end.
     const double end = valueAtAngle(toAngle);
     captureWhen(
-        x, editor, [&](const CCapture& shot) { return handleShownAt(shot, end); }, 10.0);
+        x, editor, [&](const CCapture& shot) { return handleShownAt(shot, end); }, 30.0);
     pause(100);
     x.button(1, false);
     pause(200);
@@ -270,6 +270,9 @@ void checkMenu(CXSession& x, int editorX, int editorY) {
                 menuY);
     if (menuX != pointerX || menuY != pointerY) {
         fail("the menu did not open at the pointer");
+    }
+    if (!x.waitForKeyboardGrab(30.0)) {
+        fail("the menu did not take the keyboard");
     }
     x.key("Escape");
     for (int i = 0; i < 300 && x.isViewable(menu); ++i) {
@@ -351,31 +354,80 @@ int findWindows(CXSession& x, double timeout, const std::string& format, CHostWi
     return 3;
 }
 
+void failEach(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) {
+        fail("", problem);
+    }
+}
+
+// Where the library's window, the host's parent of it and the host's plug-in window are: width,
+// height and the top-left corner on the screen of each.
+struct CLayout {
+    int editor[4] = {}, parent[4] = {}, top[4] = {};
+    bool operator==(const CLayout& other) const {
+        return std::equal(editor, editor + 4, other.editor) &&
+               std::equal(parent, parent + 4, other.parent) && std::equal(top, top + 4, other.top);
+    }
+};
+
+CLayout readLayout(CXSession& x, const CHostWindows& windows) {
+    CLayout layout;
+    auto read = [&](Window window, int* into) {
+        x.geometry(window, into[0], into[1], into[2], into[3]);
+    };
+    read(windows.editor, layout.editor);
+    read(x.parentOf(windows.editor), layout.parent);
+    read(windows.top, layout.top);
+    return layout;
+}
+
 // The library's window is the editor's size and fills the host's window from its top-left
-// corner; the host's plug-in window shows all of it. Gives the editor's top-left corner on the
-// screen.
-void checkGeometry(CXSession& x, const CHostWindows& windows, int& editorX, int& editorY) {
-    int width = 0, height = 0;
-    int parentWidth = 0, parentHeight = 0, parentX = 0, parentY = 0;
-    int topWidth = 0, topHeight = 0, topX = 0, topY = 0;
-    x.geometry(windows.editor, width, height, editorX, editorY);
-    x.geometry(x.parentOf(windows.editor), parentWidth, parentHeight, parentX, parentY);
-    x.geometry(windows.top, topWidth, topHeight, topX, topY);
-    std::printf("realhost_editor: library window class %s, %d x %d at (%d, %d); the host's "
-                "parent %d x %d at (%d, %d); the host's plug-in window %d x %d\n",
-                x.classOf(windows.editor).c_str(), width, height, editorX, editorY, parentWidth,
-                parentHeight, parentX, parentY, topWidth, topHeight);
+// corner; the host's plug-in window shows all of it.
+std::vector<std::string> layoutProblems(const CLayout& layout) {
+    std::vector<std::string> problems;
+    const auto [width, height, editorX, editorY] = layout.editor;
+    const auto [parentWidth, parentHeight, parentX, parentY] = layout.parent;
+    const auto [topWidth, topHeight, topX, topY] = layout.top;
     if (width != scaled(kEditorWidth) || height != scaled(kEditorHeight)) {
-        fail("", "the library's window is not " + std::to_string(scaled(kEditorWidth)) + " x " +
-                     std::to_string(scaled(kEditorHeight)));
+        problems.push_back("the library's window is not " + std::to_string(scaled(kEditorWidth)) +
+                           " x " + std::to_string(scaled(kEditorHeight)));
     }
     if (editorX != parentX || editorY != parentY || parentWidth < width || parentHeight < height) {
-        fail("the library's window does not fill the host's parent from its top-left corner");
+        problems.push_back(
+            "the library's window does not fill the host's parent from its top-left corner");
     }
     if (editorX < topX || editorY < topY || editorX + width > topX + topWidth ||
         editorY + height > topY + topHeight) {
-        fail("the library's window is not wholly inside the host's plug-in window");
+        problems.push_back("the library's window is not wholly inside the host's plug-in window");
     }
+    return problems;
+}
+
+// Checks the windows once the host has laid them out: the layout is right and has stayed the
+// same for kSettledCaptures reads in a row (the host sizes and places its window in steps, late
+// on a busy machine), or as it is after the seconds. Gives the editor's top-left corner on the
+// screen.
+void checkGeometry(CXSession& x, const CHostWindows& windows, double seconds, int& editorX,
+                   int& editorY) {
+    const auto begin = std::chrono::steady_clock::now();
+    CLayout layout = readLayout(x, windows);
+    for (int same = 1;
+         (same < kSettledCaptures || !layoutProblems(layout).empty()) &&
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() <
+             seconds;) {
+        pause(100);
+        const CLayout next = readLayout(x, windows);
+        same = next == layout ? same + 1 : 1;
+        layout = next;
+    }
+    editorX = layout.editor[2];
+    editorY = layout.editor[3];
+    std::printf("realhost_editor: library window class %s, %d x %d at (%d, %d); the host's "
+                "parent %d x %d at (%d, %d); the host's plug-in window %d x %d at (%d, %d)\n",
+                x.classOf(windows.editor).c_str(), layout.editor[0], layout.editor[1], editorX,
+                editorY, layout.parent[0], layout.parent[1], layout.parent[2], layout.parent[3],
+                layout.top[0], layout.top[1], layout.top[2], layout.top[3]);
+    failEach(layoutProblems(layout));
 }
 
 int changedInVolumeText(const CCapture& before, const CCapture& after) {
@@ -419,12 +471,6 @@ std::vector<std::string> dragProblems(const CCapture& before, const CCapture& af
             "the drag changed the screen outside the Volume dial and its value text");
     }
     return problems;
-}
-
-void failEach(const std::vector<std::string>& problems) {
-    for (const std::string& problem : problems) {
-        fail("", problem);
-    }
 }
 
 } // namespace
@@ -473,7 +519,7 @@ int main(int argc, char** argv) {
         return result;
     }
     int editorX = 0, editorY = 0;
-    checkGeometry(x, windows, editorX, editorY);
+    checkGeometry(x, windows, 60.0, editorX, editorY);
 
     // The screen once the editor has painted all of it: every probe point shows its colour
     // and the picture has settled (a fault shows in the last capture after the limit).
@@ -489,6 +535,9 @@ int main(int argc, char** argv) {
     // The whole plug-in window of the host as well, with the host's own bar above the editor.
     CCapture(x, windows.top).writePortablePixmap(out + "/host-window.ppm");
     failEach(screenProblems(before, startVolume));
+    // Where the editor is now, for the pointer.
+    int width = 0, height = 0;
+    x.geometry(windows.editor, width, height, editorX, editorY);
 
     checkMenu(x, editorX, editorY);
     const double expected = dragVolume(x, windows.editor, editorX, editorY, startVolume);

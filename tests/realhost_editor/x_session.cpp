@@ -190,6 +190,22 @@ void CXSession::controlKey(const char* keysym) {
     XSync(display, False);
 }
 
+bool CXSession::waitForKeyboardGrab(double seconds) {
+    for (int i = 0; i < int(seconds * 50); ++i) {
+        const int result = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                         GrabModeAsync, CurrentTime);
+        if (result == AlreadyGrabbed) {
+            return true;
+        }
+        if (result == GrabSuccess) {
+            XUngrabKeyboard(display, CurrentTime);
+            XSync(display, False);
+        }
+        usleep(20000);
+    }
+    return false;
+}
+
 CCapture::CCapture(CXSession& session, Window window) {
     Display* display = session.get();
     XWindowAttributes attributes;

@@ -36,6 +36,11 @@ public:
     // Width, height and the top-left corner in root coordinates.
     bool geometry(Window window, int& width, int& height, int& rootX, int& rootY);
 
+    // Waits until another client holds the keyboard grab (an open menu takes it just after it
+    // shows), up to the seconds. Asks by trying to grab the keyboard: a grab that succeeds is
+    // given back at once, and the menu tries again.
+    bool waitForKeyboardGrab(double seconds);
+
     // Raises a toplevel and gives it the keyboard focus (there is no window manager).
     void raiseAndFocus(Window window);
 

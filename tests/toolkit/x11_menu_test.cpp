@@ -63,8 +63,10 @@ public:
         move(p);
         press(3);
         release(3);
-        return waitForPopups(1);
+        return waitForMenu();
     }
+    // True once one menu shows and has taken the pointer and the keyboard.
+    bool waitForMenu() { return waitForPopups(1) && waitForKeyboardGrab(display); }
     void key(KeySym sym) {
         const KeyCode code = XKeysymToKeycode(display, sym);
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -80,9 +82,9 @@ public:
         }
         return seen;
     }
-    // Waits until exactly count popups show (six seconds at most by default: the menu's first
-    // opening loads its font, slow on a busy machine).
-    bool waitForPopups(size_t count, int milliseconds = 6000) {
+    // Waits until exactly count popups show (twenty seconds at most by default: the menu's
+    // first opening loads its font, slow on a busy machine).
+    bool waitForPopups(size_t count, int milliseconds = 20000) {
         for (int i = 0; i < milliseconds / 10; ++i) {
             if (popups().size() == count) {
                 return true;
@@ -255,7 +257,7 @@ TEST_F(X11Menu, OpensAtThePointerShowsTheEntriesAndPicksWithAClick) {
     act([&](CUser& user) {
         user.move(screen(50, 40));
         user.press(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.waitForMenu()) {
             return;
         }
         user.release(3); // released where it opened: the menu stays
@@ -279,7 +281,7 @@ TEST_F(X11Menu, DraggingOntoAnItemAndReleasingPicksIt) {
     act([&](CUser& user) {
         user.move(screen(60, 50));
         user.press(3);
-        if (!user.waitForPopups(1)) {
+        if (!user.waitForMenu()) {
             return;
         }
         user.move(middleOfBand(user.popups()[0], 0, 2));

@@ -107,6 +107,25 @@ inline std::vector<std::pair<Window, XWindowAttributes>> mappedPopupWindows(Disp
     return seen;
 }
 
+// Waits until another client holds the keyboard grab (an open menu takes the pointer and the
+// keyboard just after it shows its window), six seconds at most. Asks by trying to grab the
+// keyboard: a grab that succeeds is given back at once, and the menu tries again.
+inline bool waitForKeyboardGrab(Display* display) {
+    for (int i = 0; i < 300; ++i) {
+        const int result = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                         GrabModeAsync, CurrentTime);
+        if (result == AlreadyGrabbed) {
+            return true;
+        }
+        if (result == GrabSuccess) {
+            XUngrabKeyboard(display, CurrentTime);
+            XSync(display, False);
+        }
+        usleep(20000);
+    }
+    return false;
+}
+
 // Writes an image read back from the server as a binary portable pixmap.
 inline void writePortablePixmap(XImage* image, const char* path) {
     FILE* file = std::fopen(path, "wb");

@@ -26,44 +26,23 @@ void typeText(const std::string& text) {
     }
 }
 
-// The window with the keyboard focus in the dialog's thread, once it is inside the dialog.
-HWND focusInside(HWND dialog) {
-    for (int i = 0; i < 400; ++i) {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus &&
-            IsChild(dialog, info.hwndFocus)) {
-            return info.hwndFocus;
-        }
-        Sleep(25);
-    }
-    return nullptr;
-}
-
-// Waits for the dialog and its file name box, types the path into it, waits until the box
-// shows all of it and confirms; each wait twenty seconds at most.
+// Waits for the dialog, types the path into it and confirms.
 std::thread answerDialog(const std::string& path) {
     return std::thread([path] {
         HWND dialog = nullptr;
-        for (int i = 0; i < 400 && !dialog; ++i) {
+        for (int i = 0; i < 200 && !dialog; ++i) {
             Sleep(50);
             dialog = FindWindowA(nullptr, kTitle);
         }
-        const HWND box = dialog ? focusInside(dialog) : nullptr;
-        if (!box) {
+        if (!dialog) {
             return;
         }
+        Sleep(300);
         typeText(path);
-        char shown[1024] = {};
-        for (int i = 0; i < 800 && path != shown; ++i) {
-            Sleep(25);
-            GetWindowTextA(box, shown, sizeof shown);
-        }
+        Sleep(100);
         sendKey(VK_RETURN);
-        // A dialog still there after that (it did not take the name) is cancelled.
-        for (int i = 0; i < 800 && FindWindowA(nullptr, kTitle); ++i) {
-            Sleep(25);
-        }
+        // A dialog still there (it refused the name) is cancelled.
+        Sleep(1000);
         if (FindWindowA(nullptr, kTitle)) {
             sendKey(VK_ESCAPE);
             Sleep(300);
