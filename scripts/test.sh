@@ -43,10 +43,12 @@ run_ctest() { # dir, ctest arguments...
     fi
     rm -f "$log"
 }
-# ccache, when installed, keeps compiled objects between builds (in its default place).
+# ccache, when installed, keeps compiled objects between builds (in its default place). Paths
+# are hashed relative to the checkout, so another clone of the same sources finds them too.
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
 configure() { # dir, cmake arguments...
     local dir=$1
