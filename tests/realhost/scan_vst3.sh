@@ -38,7 +38,7 @@ expected = {
     "uid": module["Classes"][0]["CID"],
     "name": "Talvir",
     "vendor": "Orvedal Sound Works",
-    "version": "1.0.0",
+    "version": module["Version"],
     "n_inputs": "2",
     "n_outputs": "2",
     "n_aux_inputs": "0",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instrument/program_record.h"
+#include "talvir_version.h"
 #include "tools/talvir-host/plugin_host.h"
 #include "vst3/vst3_identity.h"
 #include "vst3_fixture.h"
@@ -46,7 +47,7 @@ TEST_F(Vst3Plugin, FactoryClassAndModuleInfoTellOneIdentity) {
     ASSERT_EQ(v3_cpp_obj(factory3)->get_class_info_utf16(factory3, 0, &info), V3_OK);
     EXPECT_EQ(text(info.name), "Talvir");
     EXPECT_EQ(text(info.vendor), "Orvedal Sound Works");
-    EXPECT_EQ(text(info.version), "1.0.0");
+    EXPECT_EQ(text(info.version), TALVIR_VERSION);
     EXPECT_STREQ(info.category, "Audio Module Class");
     EXPECT_STREQ(info.sub_categories, "Fx|Instrument");
     EXPECT_EQ(v3_cpp_obj(factory3)->get_class_info_utf16(factory3, 1, &info), V3_INVALID_ARG);
@@ -70,7 +71,8 @@ TEST_F(Vst3Plugin, FactoryClassAndModuleInfoTellOneIdentity) {
     vst3ClassIdText(classId);
     for (const std::string& line :
          {"\"CID\": \"" + std::string(classId) + "\"", std::string("\"Name\": \"Talvir\""),
-          std::string("\"Vendor\": \"Orvedal Sound Works\""), std::string("\"Version\": \"1.0.0\""),
+          std::string("\"Vendor\": \"Orvedal Sound Works\""),
+          std::string("\"Version\": \"" TALVIR_VERSION "\""),
           std::string("\"Category\": \"Audio Module Class\""),
           std::string("\"Sub Categories\": [\"Fx\", \"Instrument\"]")}) {
         EXPECT_NE(json.find(line), std::string::npos) << line;
