@@ -10,43 +10,11 @@
 #include "host/text_format.h"
 #include "instrument/instrument.h"
 #include "instrument/parameter_texts.h"
+#include "instrument/parameter_typing.h"
 
 // The 38 parameters under their host-record indices, with the 0..1 values the host automates
 // and the instrument's own texts.
 namespace {
-
-// How a typed number becomes a value, for the parameters whose display is a plain number.
-enum class EReading { kNone, kPlain, kSeconds, kSemitones, kPercent };
-
-EReading readingOf(int index) {
-    switch (index) {
-    case kParamAttack:
-    case kParamRelease:
-    case kParamFilterAttack:
-    case kParamFilterDecay:
-    case kParamFilterRelease:
-        return EReading::kSeconds;
-    case kParamDetuneB:
-        return EReading::kSemitones;
-    case kParamFilterSustain:
-        return EReading::kPercent;
-    case kParamLfoAFreq:
-    case kParamLfoBFreq:
-    case kParamLfoWarpFreq:
-    case kParamQuantizeNoise:
-    case kParamPolarityB:
-    case kParamFilterPos:
-    case kParamFilterOrder:
-    case kParamBodyType1:
-    case kParamBodyType2:
-    case kParamVolume:
-    case kParamPolyphony:
-    case kParamQuality:
-        return EReading::kNone;
-    default:
-        return EReading::kPlain;
-    }
-}
 
 // The switches of two settings are stepped: the host sees the setting, 0 or 1, on the same 0..1
 // range as every other parameter, and sets it as that value. Filter Pos stays a plain 0..1
@@ -77,16 +45,6 @@ bool readSetting(int index, const std::string& text, double* value) {
         }
     }
     return false;
-}
-
-// The text without the spaces that pad it to the host record's fields.
-std::string trimmed(const char* text) {
-    std::string out = text ? text : "";
-    const size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
 bool validId(clap_id id) {
@@ -152,7 +110,7 @@ bool CClapPlugin::parameterInfo(uint32_t index, clap_param_info_t* info) {
     info->flags = isStepped(i) ? CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED
                                : static_cast<clap_param_info_flags>(CLAP_PARAM_IS_AUTOMATABLE);
     // Hosts read the name once: it is the same for every value.
-    copyText(info->name, trimmed(steadyParameterName(i)).c_str(), CLAP_NAME_SIZE);
+    copyText(info->name, trimmedText(steadyParameterName(i)).c_str(), CLAP_NAME_SIZE);
     info->min_value = 0.0;
     info->max_value = 1.0;
     // The Init program's value: what a fresh instance holds in a program it has not changed.
@@ -182,14 +140,7 @@ bool CClapPlugin::valueToText(clap_id id, double value, char* display, uint32_t 
                  static_cast<int>(size > 4096 ? 4096 : size));
         return true;
     }
-    char text[kVstParamTextSize + 1] = {};
-    formatParameterDisplay(index, v, voiceLimitFor(v), text);
-    std::string shown = trimmed(text);
-    const std::string label = trimmed(parameterLabel(index));
-    if (!label.empty()) {
-        shown += " " + label;
-    }
-    copyText(display, shown.c_str(), static_cast<int>(size > 4096 ? 4096 : size));
+    formatParameterText(index, v, display, size);
     return true;
 }
 
@@ -199,36 +150,7 @@ bool CClapPlugin::textToValue(clap_id id, const char* display, double* value) {
     }
     const int32_t index = static_cast<int32_t>(id);
     if (isStepped(index)) {
-        return readSetting(index, trimmed(display), value);
+        return readSetting(index, trimmedText(display), value);
     }
-    const EReading reading = readingOf(index);
-    if (reading == EReading::kNone) {
-        return false;
-    }
-    char* end = nullptr;
-    const double number = std::strtod(display, &end);
-    if (end == display || !std::isfinite(number)) {
-        return false;
-    }
-    // Only the unit label (or nothing) may follow the number.
-    const std::string rest = trimmed(end);
-    if (!rest.empty() && rest != trimmed(parameterLabel(index))) {
-        return false;
-    }
-    double v = number;
-    switch (reading) {
-    case EReading::kSeconds:
-        v = number > 0.0 ? std::sqrt(number / 16.0) : 0.0;
-        break;
-    case EReading::kSemitones:
-        v = number / 12.0;
-        break;
-    case EReading::kPercent:
-        v = number / 100.0;
-        break;
-    default:
-        break;
-    }
-    *value = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-    return true;
+    return readParameterText(index, display, value);
 }

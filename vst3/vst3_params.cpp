@@ -8,6 +8,7 @@
 #include "host/text_format.h"
 #include "instrument/instrument.h"
 #include "instrument/parameter_texts.h"
+#include "instrument/parameter_typing.h"
 #include "vst3/vst3_parameter_ids.h"
 #include "vst3/vst3_plugin.h"
 #include "vst3/vst3_tables.h"
@@ -39,50 +40,6 @@ float freshValue(int index) {
     return values[static_cast<size_t>(index)];
 }
 
-// How a typed number becomes a value, for the parameters whose display is a plain number.
-enum class EReading { kNone, kPlain, kSeconds, kSemitones, kPercent };
-
-EReading readingOf(int index) {
-    switch (index) {
-    case kParamAttack:
-    case kParamRelease:
-    case kParamFilterAttack:
-    case kParamFilterDecay:
-    case kParamFilterRelease:
-        return EReading::kSeconds;
-    case kParamDetuneB:
-        return EReading::kSemitones;
-    case kParamFilterSustain:
-        return EReading::kPercent;
-    case kParamLfoAFreq:
-    case kParamLfoBFreq:
-    case kParamLfoWarpFreq:
-    case kParamQuantizeNoise:
-    case kParamPolarityB:
-    case kParamFilterPos:
-    case kParamFilterOrder:
-    case kParamBodyType1:
-    case kParamBodyType2:
-    case kParamVolume:
-    case kParamPolyphony:
-    case kParamQuality:
-        return EReading::kNone;
-    default:
-        return EReading::kPlain;
-    }
-}
-
-// The text without the spaces that pad it to the host record's fields.
-std::string trimmed(const char* text) {
-    std::string out = text ? text : "";
-    const size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
-}
-
-// A value held to 0..1; NaN counts as 0.
 double held(double value) {
     return value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
 }
@@ -245,10 +202,10 @@ v3_result CVst3Plugin::parameterInfo(int32_t index, v3_param_info* info) {
     if (index < kNumParams) {
         info->param_id = static_cast<v3_param_id>(index);
         // A name that holds for every value: hosts read names once.
-        const std::string title = trimmed(steadyParameterName(index));
+        const std::string title = trimmedText(steadyParameterName(index));
         copyToUtf16(info->title, title.c_str(), kTextSize);
         copyToUtf16(info->short_title, title.c_str(), kTextSize);
-        copyToUtf16(info->units, trimmed(parameterLabel(index)).c_str(), kTextSize);
+        copyToUtf16(info->units, trimmedText(parameterLabel(index)).c_str(), kTextSize);
         info->step_count = vst3StepCount(index);
         info->default_normalised_value = vst3ReportedValue(index, freshValue(index));
         info->flags = V3_PARAM_CAN_AUTOMATE;
@@ -284,16 +241,9 @@ v3_result CVst3Plugin::valueText(v3_param_id id, double value, v3_str_128 text) 
         return V3_INVALID_ARG;
     }
     if (id < static_cast<v3_param_id>(kNumParams)) {
-        const int32_t index = static_cast<int32_t>(id);
-        const float v = static_cast<float>(held(value));
-        char shown[kVstParamTextSize + 1] = {};
-        formatParameterDisplay(index, v, voiceLimitFor(v), shown);
-        std::string display = trimmed(shown);
-        const std::string label = trimmed(parameterLabel(index));
-        if (!label.empty()) {
-            display += " " + label;
-        }
-        copyToUtf16(text, display.c_str(), kTextSize);
+        char display[kTextSize];
+        formatParameterText(static_cast<int>(id), value, display, sizeof display);
+        copyToUtf16(text, display, kTextSize);
         return V3_OK;
     }
     if (id == kVst3ProgramId) {
@@ -322,38 +272,9 @@ v3_result CVst3Plugin::textValue(v3_param_id id, const int16_t* text, double* va
         return V3_FALSE;
     }
     const int32_t index = static_cast<int32_t>(id);
-    const EReading reading = readingOf(index);
-    if (reading == EReading::kNone) {
-        return V3_FALSE;
-    }
     char display[kTextSize];
     copyFromUtf16(display, text, kTextSize);
-    char* end = nullptr;
-    const double number = std::strtod(display, &end);
-    if (end == display || !std::isfinite(number)) {
-        return V3_FALSE;
-    }
-    // Only the unit label (or nothing) may follow the number.
-    const std::string rest = trimmed(end);
-    if (!rest.empty() && rest != trimmed(parameterLabel(index))) {
-        return V3_FALSE;
-    }
-    double v = number;
-    switch (reading) {
-    case EReading::kSeconds:
-        v = number > 0.0 ? std::sqrt(number / 16.0) : 0.0;
-        break;
-    case EReading::kSemitones:
-        v = number / 12.0;
-        break;
-    case EReading::kPercent:
-        v = number / 100.0;
-        break;
-    default:
-        break;
-    }
-    *value = held(v);
-    return V3_OK;
+    return readParameterText(index, display, value) ? V3_OK : V3_FALSE;
 }
 
 // Plain values are the normalised ones, except the program's number and the switches' steps.
