@@ -281,11 +281,11 @@ void CVoiceBank::loadLane(int i) {
     b.mu[i] = f.mu;
     b.sigma[i] = f.sigma;
     const int n = f.capacity < kBodyCapacity ? f.capacity : kBodyCapacity;
+    const double* read = f.phase != 0 ? f.stateX : f.stateY;
     for (int k = 0; k < n; ++k) {
         b.setA[k][i] = f.setA[k];
         b.setB[k][i] = f.setB[k];
-        b.stateX[k][i] = f.stateX[k];
-        b.stateY[k][i] = f.stateY[k];
+        b.state[k][i] = read[k];
         b.coef[k][i] = f.coef[k];
     }
 }
@@ -352,11 +352,14 @@ void CVoiceBank::storeLane(int i) {
     f.mu = b.mu[i];
     f.sigma = b.sigma[i];
     const int n = f.capacity < kBodyCapacity ? f.capacity : kBodyCapacity;
+    // The filter reads the lanes' state next. The array it writes next holds no value it reads
+    // (entries past the order and entry 0 stay as cleared at the note start): both get the
+    // state, so that a check of the signal memory sees what the lanes hold.
     for (int k = 0; k < n; ++k) {
         f.setA[k] = b.setA[k][i];
         f.setB[k] = b.setB[k][i];
-        f.stateX[k] = b.stateX[k][i];
-        f.stateY[k] = b.stateY[k][i];
+        f.stateX[k] = b.state[k][i];
+        f.stateY[k] = b.state[k][i];
         f.coef[k] = b.coef[k][i];
     }
 }

@@ -31,13 +31,15 @@ struct SLineLanes {
     float* buffer[kLanes];
 };
 
-// A body filter per lane; the arrays are indexed [coefficient][lane].
+// A body filter per lane; the arrays are indexed [coefficient][lane]. The filter alternates
+// two state arrays, reading one and writing the other; the lanes hold the one it reads next
+// and update it in place (each step reads its entry before it writes it).
 struct SBodyLanes {
     IntLanes phase, order;
     CountLanes sampleCount;
     DoubleLanes gain, output, mu, sigma;
     DoubleLanes setA[kBodyCapacity], setB[kBodyCapacity];
-    DoubleLanes stateX[kBodyCapacity], stateY[kBodyCapacity], coef[kBodyCapacity];
+    DoubleLanes state[kBodyCapacity], coef[kBodyCapacity];
 };
 
 struct alignas(64) SVoiceLanes {
