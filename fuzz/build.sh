@@ -25,6 +25,15 @@ sources() {
         done
     done
 }
+# The release version as text (talvir_version.h), written as the build writes it, for the
+# boundaries that report it; $out/generated is on the include path.
+write_version_header() {
+    mkdir -p "$out/generated"
+    local version
+    version=$(sed -n 's/^project(Talvir VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+    sed "s/@PROJECT_VERSION@/$version/" "$root/cmake/talvir_version.h.in" \
+        >"$out/generated/talvir_version.h"
+}
 flags=(-std=c++17 -g -ffp-contract=off -fno-omit-frame-pointer
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$root")
 case "$target" in
@@ -53,9 +62,10 @@ lv2)
 clap)
     # The CLAP boundary over the instrument, with the plain editor; headers from dpf-source.
     mapfile -t files < <(sources clap host instrument engine tuning toolkit/platform/dialogs)
+    write_version_header
     clang++ "${flags[@]}" -O2 -fsanitize-coverage-ignorelist="$root/fuzz/host_coverage_ignore.txt" \
-        -isystem /usr/share/dpf/distrho/src "$root/fuzz/clap_fuzz.cpp" "${files[@]}" \
-        "$root/cmake/core_editor_factory.cpp" -ldl -o "$out/clap_fuzz"
+        -isystem /usr/share/dpf/distrho/src -I"$out/generated" "$root/fuzz/clap_fuzz.cpp" \
+        "${files[@]}" "$root/cmake/core_editor_factory.cpp" -ldl -o "$out/clap_fuzz"
     echo "$out/clap_fuzz"
     ;;
 preset)
@@ -70,10 +80,7 @@ vst3)
     # headers from dpf-source, the release version written as the build writes it.
     mapfile -t files < <(sources vst3 host instrument engine tuning toolkit/platform/dialogs)
     files=("${files[@]/*_x11.cpp/}")
-    mkdir -p "$out/generated"
-    version=$(sed -n 's/^project(Talvir VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-    sed "s/@PROJECT_VERSION@/$version/" "$root/cmake/talvir_version.h.in" \
-        >"$out/generated/talvir_version.h"
+    write_version_header
     clang++ "${flags[@]}" -O2 -fsanitize-coverage-ignorelist="$root/fuzz/host_coverage_ignore.txt" \
         -isystem /usr/share/dpf/distrho/src -I"$out/generated" "$root/fuzz/vst3_fuzz.cpp" \
         "${files[@]}" "$root/cmake/core_editor_factory.cpp" -ldl -o "$out/vst3_fuzz"
