@@ -275,6 +275,7 @@ void CVoiceBank::loadLane(int i) {
     SBodyLanes& b = l.body;
     b.phase[i] = f.phase;
     b.order[i] = f.order;
+    b.backwardDue[i] = 0;
     b.sampleCount[i] = f.sampleCount;
     b.gain[i] = f.gain;
     b.output[i] = f.output;
@@ -290,7 +291,34 @@ void CVoiceBank::loadLane(int i) {
     }
 }
 
+void CVoiceBank::finishBody(int i) {
+    // The backward pass of CBodyFilter::tick that the lane still owes for its last sample, on
+    // the coefficients and state that sample left (the lane step runs it one sample late).
+    SBodyLanes& b = lanes->body;
+    if (b.backwardDue[i] == 0) {
+        return;
+    }
+    b.backwardDue[i] = 0;
+    const double lambda = b.backwardLambda[i];
+    const double r0 = b.state[0][i];
+    double a = b.backwardY[i] + lambda * r0;
+    double yy = b.backwardY[i];
+    double f = r0;
+    double g = b.coef[0][i];
+    for (int k = 1; k < b.order[i] && k < kBodyCapacity; ++k) {
+        const double rk = b.state[k][i];
+        const double dd = f - lambda * a;
+        const double w = dd + lambda * rk - g * yy;
+        b.state[k][i] = w;
+        yy = yy - g * dd;
+        a = w;
+        g = b.coef[k][i];
+        f = rk;
+    }
+}
+
 void CVoiceBank::storeLane(int i) {
+    finishBody(i);
     CVoice& v = *voices[i];
     const SVoiceLanes& l = *lanes;
     v.lossA = l.lossA[i];

@@ -46,7 +46,9 @@ public:
 
 private:
     void loadLane(int lane);
+    // Takes the voice's state out of the lanes, after the body filter's last backward pass.
     void storeLane(int lane);
+    void finishBody(int lane);
     // Runs the voice's start of sample (pending note); answers whether it sounds.
     bool startSample(int lane);
     // The voice's LFOs and envelopes for this sample, in the order of its tick.

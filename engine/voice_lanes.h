@@ -34,10 +34,16 @@ struct SLineLanes {
 // A body filter per lane; the arrays are indexed [coefficient][lane]. The filter alternates
 // two state arrays, reading one and writing the other; the lanes hold the one it reads next
 // and update it in place (each step reads its entry before it writes it).
+//
+// The backward pass of a sample, which writes the state, runs in the next sample's step,
+// beside that sample's forward pass (which reads each entry just after the backward pass
+// wrote it), so that the two dependency chains overlap. The lanes in backwardDue still owe
+// that pass, with the output and warp of their last sample (backwardY, backwardLambda); their
+// state and coefficients hold what the pass reads.
 struct SBodyLanes {
-    IntLanes phase, order;
+    IntLanes phase, order, backwardDue;
     CountLanes sampleCount;
-    DoubleLanes gain, output, mu, sigma;
+    DoubleLanes gain, output, mu, sigma, backwardY, backwardLambda;
     DoubleLanes setA[kBodyCapacity], setB[kBodyCapacity];
     DoubleLanes state[kBodyCapacity], coef[kBodyCapacity];
 };
