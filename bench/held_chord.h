@@ -17,9 +17,13 @@ constexpr float kSampleRate = 44100.0f;
 constexpr int kBlockSize = 512;
 constexpr int kVoices = 8;
 constexpr int kWorstCaseProgram = -1;
+// The worst case with the notes started one sample apart, so that the voices' updates every
+// 8th sample (counted from each note's start) fall on different samples.
+constexpr int kStaggeredWorstCase = -2;
 
 // Eight held notes, fed with quiet noise so that every voice keeps sounding: a preset, or the
-// worst case (kWorstCaseProgram), at one quality through one path of the voice bank.
+// worst case (kWorstCaseProgram, kStaggeredWorstCase), at one quality through one path of the
+// voice bank.
 class CHeldChord {
 public:
     CHeldChord(int program, bool highQuality, CVoiceBank::EPath path)
@@ -27,7 +31,7 @@ public:
           input(2, std::vector<float>(kBlockSize)), output(2, std::vector<float>(kBlockSize)) {
         instrument->setSampleRate(kSampleRate);
         instrument->dispatcher(effSetBlockSize, 0, kBlockSize, nullptr, 0.0f);
-        if (program == kWorstCaseProgram) {
+        if (program == kWorstCaseProgram || program == kStaggeredWorstCase) {
             // body filter at full order on the output, both body types on
             instrument->setProgram(0);
             instrument->setParameter(kParamFilterOrder, 1.0f);
@@ -46,7 +50,7 @@ public:
             out[c] = output[static_cast<size_t>(c)].data();
         }
         render(); // the first frames pass before notes are taken
-        playChord();
+        playChord(program == kStaggeredWorstCase ? 1 : 0);
         render();
     }
 
@@ -69,7 +73,8 @@ public:
     }
 
 private:
-    void playChord() {
+    // Note i starts i * spacing frames into the block.
+    void playChord(int spacing) {
         VstMidiEvent notes[kVoices] = {};
         struct {
             int32_t numEvents;
@@ -80,6 +85,7 @@ private:
         for (int i = 0; i < kVoices; ++i) {
             notes[i].type = kVstMidiType;
             notes[i].byteSize = sizeof(VstMidiEvent);
+            notes[i].deltaFrames = i * spacing;
             notes[i].midiData[0] = static_cast<char>(0x90);
             notes[i].midiData[1] = static_cast<char>(keys[i]);
             notes[i].midiData[2] = 100;

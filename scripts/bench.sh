@@ -2,8 +2,9 @@
 # The instrument's speed on every path, Linux and 64-bit Windows (under Wine) in one run:
 #   scripts/bench.sh [REPETITIONS [SECONDS]]
 # Builds talvir_bench_paths in build/release and build/win64 (and talvir_bench for the STK
-# reference), runs each pinned to one core, one after the other, and writes the tables to
-# build/bench/ (linux.md, windows.md, reference.txt, speed.md: the README's tables).
+# reference), runs each pinned to one core, the two systems taking turns workload by workload,
+# and writes the tables to build/bench/ (linux.md, windows.md, reference.txt, speed.md: the
+# README's tables).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repetitions=${1:-5}
@@ -25,9 +26,16 @@ cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-x86_
 cmake --build build/win64 -j2 --target talvir_bench_paths
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/load.txt"
-taskset -c "$core" build/release/bench/talvir_bench_paths "$repetitions" "$seconds" | tee "$out/linux.md"
-taskset -c "$core" bash scripts/wine-run.sh build/win64/bench/talvir_bench_paths.exe \
-    "$repetitions" "$seconds" | tr -d '\r' | tee "$out/windows.md"
+# Workload by workload, the Linux program and then the Windows one, so that a change in the
+# machine's load between the two halves of the run does not fall on one system alone.
+: >"$out/linux.md"
+: >"$out/windows.md"
+for workload in worst staggered 0 1 2 3 4 5 6 7; do
+    taskset -c "$core" build/release/bench/talvir_bench_paths "$repetitions" "$seconds" \
+        "$workload" | tee -a "$out/linux.md"
+    taskset -c "$core" bash scripts/wine-run.sh build/win64/bench/talvir_bench_paths.exe \
+        "$repetitions" "$seconds" "$workload" | tr -d '\r' | tee -a "$out/windows.md"
+done
 taskset -c "$core" build/release/bench/talvir_bench --benchmark_filter=reference \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true |
     tee "$out/reference.txt"

@@ -4,6 +4,7 @@ import sys
 
 NAMES = {
     "worst case": "worst case (order 30, output)",
+    "worst case staggered": "worst case, notes 1 sample apart",
     "0": "0 pneumatic koto", "1": "1 chimar", "2": "2 little dissonant koto",
     "3": "3 soft koto", "4": "4 inner vibration", "5": "5 rattling koto cc105",
     "6": "6 hybrid 1", "7": "7 rubbarb",
@@ -27,7 +28,7 @@ def main(folder):
         ["Windows " + p for p in PATHS]
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
-    order = ["worst case"] + [str(i) for i in range(8)]
+    order = ["worst case", "worst case staggered"] + [str(i) for i in range(8)]
     for workload in order:
         for quality in ["normal", "high"]:
             cells = [NAMES[workload], quality]

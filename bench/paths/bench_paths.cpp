@@ -3,12 +3,15 @@
 // held notes (bench/held_chord.h) for the worst case and every factory preset, at both
 // qualities, through the voices one after the other and the lanes of each instruction set
 // this processor has.
-//   talvir_bench_paths [REPETITIONS [SECONDS]]
+//   talvir_bench_paths [REPETITIONS [SECONDS [WORKLOAD]]]
+// WORKLOAD limits the table to one workload: "worst", "staggered" (the worst case with the
+// notes one sample apart) or a preset number.
 // Each figure is the median of REPETITIONS (5) timings of at least SECONDS (0.3) of the
 // thread's processor time: run it pinned to one core (taskset).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/held_chord.h"
@@ -19,6 +22,7 @@ namespace {
 using benchchord::CHeldChord;
 using benchchord::kBlockSize;
 using benchchord::kSampleRate;
+using benchchord::kStaggeredWorstCase;
 using benchchord::kVoices;
 using benchchord::kWorstCaseProgram;
 
@@ -50,9 +54,23 @@ double realTimeFactor(CHeldChord& chord, int repetitions, double seconds) {
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double seconds = argc > 2 ? std::max(0.01, std::atof(argv[2])) : 0.3;
+    const char* only = argc > 3 ? argv[3] : nullptr;
     std::printf("| Workload | Quality | Path | Real-time factor | ns per voice-sample |\n");
     std::printf("|---|---|---|---|---|\n");
-    for (int program = kWorstCaseProgram; program < 8; ++program) {
+    for (int program = kStaggeredWorstCase; program < 8; ++program) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%d", program);
+        const char* key = name;
+        if (program == kWorstCaseProgram) {
+            key = "worst";
+            std::snprintf(name, sizeof name, "worst case");
+        } else if (program == kStaggeredWorstCase) {
+            key = "staggered";
+            std::snprintf(name, sizeof name, "worst case staggered");
+        }
+        if (only != nullptr && std::strcmp(only, key) != 0) {
+            continue;
+        }
         for (const bool high : {false, true}) {
             for (int p = CVoiceBank::kOneVoice; p < CVoiceBank::kNumPaths; ++p) {
                 const auto path = static_cast<CVoiceBank::EPath>(p);
@@ -65,11 +83,8 @@ int main(int argc, char** argv) {
                     return 1;
                 }
                 const double factor = realTimeFactor(chord, repetitions, seconds);
-                char workload[16];
-                std::snprintf(workload, sizeof workload, "%d", program);
-                std::printf("| %s | %s | %s | %.1f | %.0f |\n",
-                            program == kWorstCaseProgram ? "worst case" : workload,
-                            high ? "high" : "normal", CVoiceBank::pathName(path), factor,
+                std::printf("| %s | %s | %s | %.1f | %.0f |\n", name, high ? "high" : "normal",
+                            CVoiceBank::pathName(path), factor,
                             1e9 / (factor * kSampleRate * kVoices));
                 std::fflush(stdout);
             }
