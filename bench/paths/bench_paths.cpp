@@ -3,9 +3,10 @@
 // held notes (bench/held_chord.h) for the worst case and every factory preset, at both
 // qualities, through the voices one after the other and the lanes of each instruction set
 // this processor has.
-//   talvir_bench_paths [REPETITIONS [SECONDS [WORKLOAD]]]
+//   talvir_bench_paths [REPETITIONS [SECONDS [WORKLOAD [LANES]]]]
 // WORKLOAD limits the table to one workload: "worst", "staggered" (the worst case with the
-// notes one sample apart) or a preset number.
+// notes one sample apart) or a preset number; LANES to one path, named as TALVIR_LANES names
+// them (voice, sse2, avx2, avx512).
 // Each figure is the median of REPETITIONS (5) timings of at least SECONDS (0.3) of the
 // thread's processor time: run it pinned to one core (taskset).
 #include <algorithm>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double seconds = argc > 2 ? std::max(0.01, std::atof(argv[2])) : 0.3;
     const char* only = argc > 3 ? argv[3] : nullptr;
+    const char* onlyPath = argc > 4 ? argv[4] : nullptr;
     std::printf("| Workload | Quality | Path | Real-time factor | ns per voice-sample |\n");
     std::printf("|---|---|---|---|---|\n");
     for (int program = kStaggeredWorstCase; program < 8; ++program) {
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
         for (const bool high : {false, true}) {
             for (int p = CVoiceBank::kOneVoice; p < CVoiceBank::kNumPaths; ++p) {
                 const auto path = static_cast<CVoiceBank::EPath>(p);
-                if (!CVoiceBank::pathAvailable(path)) {
+                if (!CVoiceBank::pathAvailable(path) ||
+                    (onlyPath != nullptr && CVoiceBank::pathForChoice(onlyPath) != path)) {
                     continue;
                 }
                 CHeldChord chord(program, high, path);
