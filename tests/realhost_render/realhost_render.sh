@@ -118,7 +118,22 @@ run_host() { # phase, log
         TALVIR_OUT_DIR="$work/out" TALVIR_PLUGIN_ID="$uid" TALVIR_RATE="$rate" \
         TALVIR_BLOCK="$block" TALVIR_LENGTH="$frames" TALVIR_PARAMS="$params" \
         TALVIR_EXPORT_PRESET="9b2e6f14-7a3c-4d51-8e0f-c6a1b4d83f27" \
-        timeout -k 10 300 "$session_tool" "$here/session.lua" </dev/null >"$2" 2>&1
+        "$session_tool" "$here/session.lua" </dev/null >"$2" 2>&1 &
+    local pid=$! waited=0
+    # The host normally needs seconds; one that has not ended in 300 s hangs: its threads'
+    # stacks go to its log (when gdb is installed) before it is stopped.
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 300 ]; do
+        sleep 1
+        waited=$((waited + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "realhost_render: the host did not end the $1 phase in 300 s" | tee -a "$2"
+        if command -v gdb >/dev/null; then
+            gdb -batch -p "$pid" -ex "thread apply all bt" >>"$2" 2>&1 </dev/null
+        fi
+        kill -9 "$pid" 2>/dev/null
+    fi
+    wait "$pid"
 }
 
 # 3. Build, then export; Ardour 7.3 sometimes crashes on export: up to three attempts each.
@@ -132,7 +147,8 @@ for phase in build export; do
             ok=1
             break
         fi
-        echo "realhost_render: $phase attempt $try failed"
+        echo "realhost_render: $phase attempt $try failed; host log:"
+        tail -200 "$work/$phase.log"
     done
     grep '^talvir: ' "$work/$phase.log" | sed 's/^/realhost_render: host: /'
     if [ "$ok" != 1 ]; then
