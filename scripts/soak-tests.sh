@@ -4,7 +4,10 @@
 # a row while a compile runs beside it at normal priority (a scratch copy of the project built
 # again and again, two jobs, no compiler cache), then prints each test that failed with the
 # number of runs it failed in. Exit 0 when every run passed, 1 when a test failed, 2 bad usage.
-# The logs of the runs stay in build/soak.
+# The logs of the runs stay in build/soak: run-N.log as ctest printed it, run-N.all.log with
+# the output of every test, passed ones too. The real-host tests start Ardour again when it
+# crashes or hangs (a fault of that host): each such new start is listed as well, so that a
+# retry cannot hide a fault of ours.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 root=$(pwd)
@@ -43,7 +46,7 @@ setsid env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER bash -c '
     done' soak-load "$scratch" &
 load_pid=$!
 
-declare -A failures
+declare -A failures retries
 failed_runs=0
 for run in $(seq "$runs"); do
     log=$logs/run-$run.log
@@ -51,7 +54,17 @@ for run in $(seq "$runs"); do
     (cd build/release && ctest --output-on-failure --no-tests=ignore -j"$(nproc)") >"$log" 2>&1
     rc=$?
     summary=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1)
-    echo "soak: run $run of $runs: ${summary:-ctest exited with $rc} ($(($(date +%s) - started)) s)"
+    all=$logs/run-$run.all.log
+    cp build/release/Testing/Temporary/LastTest.log "$all" 2>/dev/null || : >"$all"
+    # The real-host scripts name the attempt that failed ("... attempt 2 failed", "(attempt
+    # 2)"); ctest's full log heads each test's output with "N/M Testing: name".
+    restarts=$(awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+        /^[a-z_]+: .*attempt [0-9]+/ { print name }' "$all")
+    echo "soak: run $run of $runs: ${summary:-ctest exited with $rc} ($(($(date +%s) - started)) s," \
+        "$(grep -c . <<<"$restarts" | sed 's/^0$/no/') host restarts)"
+    while IFS= read -r name; do
+        [ -n "$name" ] && retries[$name]=$((${retries[$name]:-0} + 1))
+    done <<<"$restarts"
     # ctest lists the failures as "  123 - name (Failed)" after "The following tests FAILED:".
     names=$(sed -n '/The following tests FAILED:/,$p' "$log" |
         sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \([^)]*\)[[:space:]]*$/\1/p')
@@ -67,5 +80,8 @@ done
 echo "soak: $runs runs, $failed_runs with a failure (logs in $logs)"
 for name in "${!failures[@]}"; do
     printf '  %3d of %d  %s\n' "${failures[$name]}" "$runs" "$name"
+done | sort -k4
+for name in "${!retries[@]}"; do
+    printf '  %3d host restarts in %s\n' "${retries[$name]}" "$name"
 done | sort -k4
 [ "$failed_runs" -eq 0 ]
