@@ -7,11 +7,13 @@ if(NOT TALVIR_CLAP_INCLUDE_DIR)
 endif()
 
 # talvir_add_clap_adapter(target): our host's CLAP adapter, for every program that loads
-# plug-ins through CPluginHost (tools/talvir-host/plugin_host.cpp).
+# plug-ins through CPluginHost (tools/talvir-host/plugin_host.cpp), with the programs of the
+# session state that it shares with the VST3 adapter.
 function(talvir_add_clap_adapter target)
     file(GLOB sources ${PROJECT_SOURCE_DIR}/tools/talvir-host/clap_adapter*.cpp)
     talvir_platform_filter(sources)
-    target_sources(${target} PRIVATE ${sources})
+    target_sources(${target} PRIVATE ${sources}
+        ${PROJECT_SOURCE_DIR}/tools/talvir-host/session_programs.cpp)
     target_include_directories(${target} SYSTEM PRIVATE ${TALVIR_CLAP_INCLUDE_DIR})
 endfunction()
 

@@ -11,6 +11,7 @@
 
 #include "host/vendor_requests.h"
 #include "instrument/program_record.h"
+#include "tools/talvir-host/adapter_record.h"
 #include "tools/talvir-host/clap_adapter_plugin.h"
 #include "tools/talvir-host/clap_adapter_window.h"
 #include "tools/talvir-host/library_loader.h"
@@ -100,42 +101,6 @@ const void* hostExtension(const clap_host_t*, const char* id) {
     return nullptr;
 }
 
-intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                       float opt) {
-    CClapAdapter* adapter = CClapAdapter::of(effect);
-    if (!adapter) {
-        return 0;
-    }
-    if (opcode == effClose) {
-        delete adapter;
-        return 1;
-    }
-    return adapter->dispatch(opcode, index, value, ptr, opt);
-}
-
-void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    if (CClapAdapter* adapter = CClapAdapter::of(effect)) {
-        adapter->process(inputs, outputs, frames, true);
-    }
-}
-
-void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    if (CClapAdapter* adapter = CClapAdapter::of(effect)) {
-        adapter->process(inputs, outputs, frames, false);
-    }
-}
-
-void setParameterEntry(AEffect* effect, int32_t index, float value) {
-    if (CClapAdapter* adapter = CClapAdapter::of(effect)) {
-        adapter->setParameter(index, value);
-    }
-}
-
-float getParameterEntry(AEffect* effect, int32_t index) {
-    CClapAdapter* adapter = CClapAdapter::of(effect);
-    return adapter ? adapter->getParameter(index) : 0.0f;
-}
-
 // Channels of the plug-in's first (main) audio port in one direction; 0 without one.
 uint32_t mainPortChannels(const clap_plugin_t* plugin, bool input) {
     const auto* ports = static_cast<const clap_plugin_audio_ports_t*>(
@@ -185,16 +150,7 @@ AEffect* openClapPlugin(const std::string& path, audioMasterCallback callback, s
 
 CClapAdapter::CClapAdapter(audioMasterCallback callback)
     : callback(callback), mainThread(std::this_thread::get_id()) {
-    std::memset(&effect, 0, sizeof effect);
-    effect.magic = kEffectMagic;
-    effect.dispatcher = dispatchEntry;
-    effect.process = processEntry;
-    effect.setParameter = setParameterEntry;
-    effect.getParameter = getParameterEntry;
-    effect.processReplacing = processReplacingEntry;
-    effect.ioRatio = 1.0f;
-    effect.object = this;
-    effect.version = 1;
+    CAdapterRecord<CClapAdapter>::fill(effect, this);
     std::memset(&host, 0, sizeof host);
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -222,13 +178,6 @@ CClapAdapter::~CClapAdapter() {
     }
     closeLibrary(library);
     library = nullptr;
-}
-
-CClapAdapter* CClapAdapter::of(AEffect* effect) {
-    if (!effect || effect->dispatcher != dispatchEntry) {
-        return nullptr;
-    }
-    return static_cast<CClapAdapter*>(effect->object);
 }
 
 bool CClapAdapter::open(const std::string& path, std::string& error) {
@@ -275,7 +224,7 @@ bool CClapAdapter::open(const std::string& path, std::string& error) {
     effect.numInputs = static_cast<int32_t>(mainPortChannels(plugin, true));
     effect.numOutputs = static_cast<int32_t>(mainPortChannels(plugin, false));
     std::vector<uint8_t> bytes;
-    if (saveState(bytes) && programRecord(bytes, 0)) {
+    if (saveState(bytes) && sessionProgramRecord(bytes, 0)) {
         effect.numPrograms = kNumPrograms;
     }
     effect.flags = effFlagsCanReplacing | (state ? effFlagsProgramChunks : 0);

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kStatusNoteOff = 0x80;
 constexpr int kStatusNoteOn = 0x90;
-constexpr size_t kProgramNumberSize = 4;
 
 // The events of one process call: a stretch of the adapter's pending list.
 struct SEventView {
@@ -40,12 +39,6 @@ bool outputPush(const clap_output_events_t* list, const clap_event_header_t* eve
 
 clap_event_header_t headerFor(uint16_t type, uint32_t size, uint32_t time) {
     return clap_event_header_t{size, time, CLAP_CORE_EVENT_SPACE_ID, type, 0};
-}
-
-void writeNumber(uint8_t* bytes, uint32_t number) {
-    for (size_t i = 0; i < kProgramNumberSize; ++i) {
-        bytes[i] = static_cast<uint8_t>(number >> (8 * i));
-    }
 }
 
 struct SReader {
@@ -236,90 +229,13 @@ bool CClapAdapter::loadState(const std::vector<uint8_t>& bytes) {
     return state->load(plugin, &stream);
 }
 
-uint8_t* CClapAdapter::programRecord(std::vector<uint8_t>& bytes, int32_t program) {
-    if (bytes.size() != kBankChunkSize + kProgramNumberSize || program < 0 ||
-        program >= kNumPrograms) {
-        return nullptr;
-    }
-    return bytes.data() + static_cast<size_t>(program) * kProgramChunkSize;
-}
-
-int32_t CClapAdapter::currentProgram(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() != kBankChunkSize + kProgramNumberSize) {
-        return 0;
-    }
-    uint32_t number = 0;
-    for (size_t i = 0; i < kProgramNumberSize; ++i) {
-        number |= static_cast<uint32_t>(bytes[kBankChunkSize + i]) << (8 * i);
-    }
-    return number < static_cast<uint32_t>(kNumPrograms) ? static_cast<int32_t>(number) : 0;
-}
-
 intptr_t CClapAdapter::programRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr) {
     std::vector<uint8_t> bytes;
     if (!saveState(bytes)) {
         return 0;
     }
-    const int32_t current = currentProgram(bytes);
-    uint8_t* record = programRecord(bytes, current);
-    char* text = static_cast<char*>(ptr);
-    switch (opcode) {
-    case effSetProgram:
-        if (record && value >= 0 && value < kNumPrograms) {
-            writeNumber(bytes.data() + kBankChunkSize, static_cast<uint32_t>(value));
-            loadState(bytes);
-        }
-        return 0;
-    case effGetProgram:
-        return current;
-    case effSetProgramName:
-        if (record && text) {
-            char* name = reinterpret_cast<char*>(record + offsetof(ProgramRecord, name));
-            std::memset(name, 0, kProgramNameSize);
-            copyBounded(name, text, kProgramNameSize);
-            loadState(bytes);
-        }
-        return 0;
-    case effGetProgramName:
-    case effGetProgramNameIndexed: {
-        const uint8_t* named = opcode == effGetProgramName ? record : programRecord(bytes, index);
-        if (!named || !text) {
-            return 0;
-        }
-        char name[kProgramNameSize + 1] = {};
-        std::memcpy(name, named + offsetof(ProgramRecord, name), kProgramNameSize);
-        copyBounded(text, name, kVstProgramNameSize);
-        return 1;
-    }
-    case effGetChunk:
-        if (!ptr) {
-            return 0;
-        }
-        if (index != 0) {
-            if (!record) {
-                return 0;
-            }
-            chunk.assign(record, record + kProgramChunkSize);
-        } else {
-            chunk = bytes;
-        }
-        *static_cast<void**>(ptr) = chunk.data();
-        return static_cast<intptr_t>(chunk.size());
-    case effSetChunk: {
-        if (!ptr || value <= 0 || value > (1 << 26)) {
-            return 0;
-        }
-        const auto* data = static_cast<const uint8_t*>(ptr);
-        if (index == 0) {
-            return loadState(std::vector<uint8_t>(data, data + value)) ? 1 : 0;
-        }
-        if (!record || value != kProgramChunkSize) {
-            return 0;
-        }
-        std::memcpy(record, data, kProgramChunkSize);
-        return loadState(bytes) ? 1 : 0;
-    }
-    default:
-        return 0;
-    }
+    const SessionStateLoad load = [this](const std::vector<uint8_t>& state) {
+        return loadState(state);
+    };
+    return answerSessionProgramRequest(bytes, load, chunk, opcode, index, value, ptr);
 }

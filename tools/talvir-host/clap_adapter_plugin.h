@@ -14,17 +14,7 @@
 #include <clap/plugin-factory.h>
 
 #include "host/aeffect.h"
-
-// Copies src into dest: at most capacity - 1 characters and the terminator.
-inline void copyBounded(char* dest, const char* src, size_t capacity) {
-    size_t n = 0;
-    for (; src && n + 1 < capacity && src[n]; ++n) {
-        dest[n] = src[n];
-    }
-    if (capacity > 0) {
-        dest[n] = 0;
-    }
-}
+#include "tools/talvir-host/session_programs.h"
 
 // One CLAP plug-in behind a host record (see clap_adapter.h). Everything runs on the thread
 // that drives the record, which is the plug-in's main thread and, inside process, its audio
@@ -38,7 +28,6 @@ public:
 
     bool open(const std::string& path, std::string& error);
     AEffect* record() { return &effect; }
-    static CClapAdapter* of(AEffect* effect);
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void setParameter(int32_t index, float value);
@@ -78,10 +67,7 @@ private:
     // The plug-in's state; false when it has none or refuses.
     bool saveState(std::vector<uint8_t>& bytes);
     bool loadState(const std::vector<uint8_t>& bytes);
-    // The program records inside the state (the instrument's bank followed by the current
-    // program number); null when the state does not have that shape.
-    uint8_t* programRecord(std::vector<uint8_t>& bytes, int32_t program);
-    int32_t currentProgram(const std::vector<uint8_t>& bytes);
+    // The program and chunk requests, on the plug-in's state (session_programs.h).
     intptr_t programRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr);
     intptr_t editorRequest(int32_t opcode, void* ptr);
     // Creates the plug-in's editor once, with the host's scale when one was sent.

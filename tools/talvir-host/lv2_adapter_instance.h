@@ -33,7 +33,7 @@ public:
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index);
-    void render(float** inputs, float** outputs, int32_t frames, bool replacing);
+    void process(float** inputs, float** outputs, int32_t frames, bool accumulate);
     // A request to the host that loaded us, as the plug-in would make it.
     intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, float opt);
     // The plug-in's editor asks for another size: true when the host sized its window.

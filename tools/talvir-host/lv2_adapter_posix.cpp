@@ -12,51 +12,12 @@
 #include "lv2/lv2_uris.h"
 #include "lv2/midi/midi.h"
 #include "lv2/presets/presets.h"
+#include "tools/talvir-host/adapter_record.h"
 #include "tools/talvir-host/lv2_adapter_instance.h"
 
 namespace {
 
 constexpr size_t kSequenceBytes = 1 << 16;
-
-CLv2Adapter* adapterOf(AEffect* effect) {
-    return effect ? static_cast<CLv2Adapter*>(effect->object) : nullptr;
-}
-
-intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                       float opt) {
-    CLv2Adapter* adapter = adapterOf(effect);
-    if (!adapter) {
-        return 0;
-    }
-    if (opcode == effClose) {
-        delete adapter;
-        return 1;
-    }
-    return adapter->dispatch(opcode, index, value, ptr, opt);
-}
-
-void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    if (CLv2Adapter* adapter = adapterOf(effect)) {
-        adapter->render(inputs, outputs, frames, false);
-    }
-}
-
-void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    if (CLv2Adapter* adapter = adapterOf(effect)) {
-        adapter->render(inputs, outputs, frames, true);
-    }
-}
-
-void setParameterEntry(AEffect* effect, int32_t index, float value) {
-    if (CLv2Adapter* adapter = adapterOf(effect)) {
-        adapter->setParameter(index, value);
-    }
-}
-
-float getParameterEntry(AEffect* effect, int32_t index) {
-    CLv2Adapter* adapter = adapterOf(effect);
-    return adapter ? adapter->getParameter(index) : 0.0f;
-}
 
 LV2_URID mapEntry(LV2_URID_Map_Handle handle, const char* uri) {
     return static_cast<CLv2Adapter*>(handle)->map(uri);
@@ -94,15 +55,7 @@ AEffect* openLv2Plugin(const std::string& location, audioMasterCallback callback
 }
 
 CLv2Adapter::CLv2Adapter() {
-    hostRecord.magic = kEffectMagic;
-    hostRecord.dispatcher = dispatchEntry;
-    hostRecord.process = processEntry;
-    hostRecord.processReplacing = processReplacingEntry;
-    hostRecord.setParameter = setParameterEntry;
-    hostRecord.getParameter = getParameterEntry;
-    hostRecord.object = this;
-    hostRecord.ioRatio = 1.0f;
-    hostRecord.version = 1;
+    CAdapterRecord<CLv2Adapter>::fill(hostRecord, this);
 
     mapFeatureData = {this, mapEntry};
     unmapFeatureData = {this, unmapEntry};
@@ -378,7 +331,8 @@ void CLv2Adapter::flushControls() {
     used = true;
 }
 
-void CLv2Adapter::render(float** inputs, float** outputs, int32_t frames, bool replacing) {
+void CLv2Adapter::process(float** inputs, float** outputs, int32_t frames, bool accumulate) {
+    const bool replacing = !accumulate;
     if (!instance || frames < 0 || frames > kMaxBlock) {
         return;
     }

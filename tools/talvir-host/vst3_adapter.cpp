@@ -5,6 +5,7 @@
 #include <new>
 
 #include "host/vendor_requests.h"
+#include "tools/talvir-host/adapter_record.h"
 #include "tools/talvir-host/library_loader.h"
 #include "tools/talvir-host/vst3_adapter_platform.h"
 #include "tools/talvir-host/vst3_adapter_plugin.h"
@@ -17,51 +18,9 @@ constexpr int16_t kControllerPitchBend = 129;
 
 using FactoryProc = void* (*)();
 
-intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                       float opt) {
-    CVst3Adapter* adapter = CVst3Adapter::of(effect);
-    if (!adapter) {
-        return 0;
-    }
-    if (opcode == effClose) {
-        delete adapter;
-        return 1;
-    }
-    return adapter->dispatch(opcode, index, value, ptr, opt);
-}
-
-void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    if (CVst3Adapter* adapter = CVst3Adapter::of(effect)) {
-        adapter->process(inputs, outputs, frames, true);
-    }
-}
-
-void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    if (CVst3Adapter* adapter = CVst3Adapter::of(effect)) {
-        adapter->process(inputs, outputs, frames, false);
-    }
-}
-
-void setParameterEntry(AEffect* effect, int32_t index, float value) {
-    if (CVst3Adapter* adapter = CVst3Adapter::of(effect)) {
-        adapter->setParameter(index, value);
-    }
-}
-
-float getParameterEntry(AEffect* effect, int32_t index) {
-    CVst3Adapter* adapter = CVst3Adapter::of(effect);
-    return adapter ? adapter->getParameter(index) : 0.0f;
-}
-
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() > suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-void copyBounded(char* dest, const std::string& src, size_t capacity) {
-    const size_t n = std::min(src.size(), capacity - 1);
-    std::memcpy(dest, src.data(), n);
-    dest[n] = 0;
 }
 
 // Channels of the component's first bus of that kind and direction; 0 without one.
@@ -100,16 +59,7 @@ AEffect* openVst3Plugin(const std::string& path, audioMasterCallback callback, s
 }
 
 CVst3Adapter::CVst3Adapter(audioMasterCallback callback) : callback(callback), hostObjects(this) {
-    std::memset(&effect, 0, sizeof effect);
-    effect.magic = kEffectMagic;
-    effect.dispatcher = dispatchEntry;
-    effect.process = processEntry;
-    effect.setParameter = setParameterEntry;
-    effect.getParameter = getParameterEntry;
-    effect.processReplacing = processReplacingEntry;
-    effect.ioRatio = 1.0f;
-    effect.object = this;
-    effect.version = 1;
+    CAdapterRecord<CVst3Adapter>::fill(effect, this);
 }
 
 CVst3Adapter::~CVst3Adapter() {
@@ -141,13 +91,6 @@ CVst3Adapter::~CVst3Adapter() {
         vst3LeaveModule(library);
     }
     closeLibrary(library);
-}
-
-CVst3Adapter* CVst3Adapter::of(AEffect* effect) {
-    if (!effect || effect->dispatcher != dispatchEntry) {
-        return nullptr;
-    }
-    return static_cast<CVst3Adapter*>(effect->object);
 }
 
 bool CVst3Adapter::open(const std::string& path, std::string& error) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/aeffect.h"
+#include "tools/talvir-host/session_programs.h"
 #include "tools/talvir-host/vst3_interfaces.h"
 
 // One VST3 plug-in behind a host record (see vst3_adapter.h). Everything runs on the thread
@@ -19,7 +20,6 @@ public:
 
     bool open(const std::string& path, std::string& error);
     AEffect* record() { return &effect; }
-    static CVst3Adapter* of(AEffect* effect);
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void setParameter(int32_t index, float value);

@@ -17,41 +17,7 @@ constexpr int kStatusChannelPressure = 0xD0;
 constexpr int kStatusPitchBend = 0xE0;
 constexpr int kChannelPressure = 128; // the MIDI mapping's numbers beyond the controllers
 constexpr int kPitchBend = 129;
-constexpr size_t kProgramNumberSize = 4;
 constexpr int32_t kMaxChannels = 8;
-
-void writeNumber(uint8_t* bytes, uint32_t number) {
-    for (size_t i = 0; i < kProgramNumberSize; ++i) {
-        bytes[i] = static_cast<uint8_t>(number >> (8 * i));
-    }
-}
-
-// The program records inside the state (the instrument's bank followed by the current
-// program number); null when the state does not have that shape.
-uint8_t* programRecord(std::vector<uint8_t>& bytes, int32_t program) {
-    if (bytes.size() != kBankChunkSize + kProgramNumberSize || program < 0 ||
-        program >= kNumPrograms) {
-        return nullptr;
-    }
-    return bytes.data() + static_cast<size_t>(program) * kProgramChunkSize;
-}
-
-int32_t currentProgram(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() != kBankChunkSize + kProgramNumberSize) {
-        return 0;
-    }
-    uint32_t number = 0;
-    for (size_t i = 0; i < kProgramNumberSize; ++i) {
-        number |= static_cast<uint32_t>(bytes[kBankChunkSize + i]) << (8 * i);
-    }
-    return number < static_cast<uint32_t>(kNumPrograms) ? static_cast<int32_t>(number) : 0;
-}
-
-void copyBounded(char* dest, const std::string& src, size_t capacity) {
-    const size_t n = std::min(src.size(), capacity - 1);
-    std::memcpy(dest, src.data(), n);
-    dest[n] = 0;
-}
 
 } // namespace
 
@@ -302,88 +268,33 @@ intptr_t CVst3Adapter::programRequest(int32_t opcode, int32_t index, intptr_t va
     if (!saveState(bytes)) {
         return 0;
     }
-    const int32_t current = currentProgram(bytes);
-    uint8_t* record = programRecord(bytes, current);
-    char* text = static_cast<char*>(ptr);
-    switch (opcode) {
-    case effSetProgram:
+    if (opcode == effSetProgram && hasProgramParameter && programSteps > 0) {
         if (value < 0 || value >= effect.numPrograms) {
             return 0;
         }
-        if (hasProgramParameter && programSteps > 0) {
-            // Through the program-change parameter, as a host's program list does.
-            const double normalised = static_cast<double>(value) / programSteps;
-            tableOf<v3_edit_controller_cpp>(controller)
-                ->ctrl.set_parameter_normalised(controller, programParameter, normalised);
-            queueChange(programParameter, 0, normalised);
-            if (!active) {
-                flushChanges();
-            }
-        } else if (record) {
-            writeNumber(bytes.data() + kBankChunkSize, static_cast<uint32_t>(value));
-            loadState(bytes);
+        // Through the program-change parameter, as a host's program list does.
+        const double normalised = static_cast<double>(value) / programSteps;
+        tableOf<v3_edit_controller_cpp>(controller)
+            ->ctrl.set_parameter_normalised(controller, programParameter, normalised);
+        queueChange(programParameter, 0, normalised);
+        if (!active) {
+            flushChanges();
         }
         return 0;
-    case effGetProgram:
-        return current;
-    case effSetProgramName:
-        if (record && text) {
-            char* name = reinterpret_cast<char*>(record + offsetof(ProgramRecord, name));
-            std::memset(name, 0, kProgramNameSize);
-            copyBounded(name, std::string(text, strnlen(text, kProgramNameSize)), kProgramNameSize);
-            loadState(bytes);
-        }
-        return 0;
-    case effGetProgramName:
-    case effGetProgramNameIndexed: {
-        const int32_t program = opcode == effGetProgramName ? current : index;
-        if (!text || program < 0 || program >= effect.numPrograms) {
-            return 0;
-        }
+    }
+    if ((opcode == effGetProgramName || opcode == effGetProgramNameIndexed) && ptr && units) {
+        // The plug-in's own program list first.
+        const int32_t program = opcode == effGetProgramName ? sessionCurrentProgram(bytes) : index;
         v3_str_128 name{};
-        if (units && tableOf<v3_unit_information_cpp>(units)->unit.get_program_name(
-                         units, programListId, program, name) == V3_OK) {
-            copyBounded(text, textOf(name, 128), kVstProgramNameSize);
+        if (program >= 0 && program < effect.numPrograms &&
+            tableOf<v3_unit_information_cpp>(units)->unit.get_program_name(
+                units, programListId, program, name) == V3_OK) {
+            copyBounded(static_cast<char*>(ptr), textOf(name, 128), kVstProgramNameSize);
             return 1;
         }
-        const uint8_t* named = programRecord(bytes, program);
-        if (!named) {
-            return 0;
-        }
-        char plain[kProgramNameSize + 1] = {};
-        std::memcpy(plain, named + offsetof(ProgramRecord, name), kProgramNameSize);
-        copyBounded(text, plain, kVstProgramNameSize);
-        return 1;
     }
-    case effGetChunk:
-        if (!ptr) {
-            return 0;
-        }
-        if (index != 0) {
-            if (!record) {
-                return 0;
-            }
-            chunk.assign(record, record + kProgramChunkSize);
-        } else {
-            chunk = bytes;
-        }
-        *static_cast<void**>(ptr) = chunk.data();
-        return static_cast<intptr_t>(chunk.size());
-    case effSetChunk: {
-        if (!ptr || value <= 0 || value > (1 << 26)) {
-            return 0;
-        }
-        const auto* data = static_cast<const uint8_t*>(ptr);
-        if (index == 0) {
-            return loadState(std::vector<uint8_t>(data, data + value)) ? 1 : 0;
-        }
-        if (!record || value != kProgramChunkSize) {
-            return 0;
-        }
-        std::memcpy(record, data, kProgramChunkSize);
-        return loadState(bytes) ? 1 : 0;
-    }
-    default:
-        return 0;
-    }
+    const SessionStateLoad load = [this](const std::vector<uint8_t>& state) {
+        return loadState(state);
+    };
+    return answerSessionProgramRequest(bytes, load, chunk, opcode, index, value, ptr);
 }
