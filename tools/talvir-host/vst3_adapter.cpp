@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "host/vendor_requests.h"
@@ -32,6 +33,21 @@ int32_t busChannels(void* component, int32_t media, int32_t direction) {
         return 0;
     }
     return info.channel_count;
+}
+
+// The library inside the bundle folder for this platform ("Contents/x86_64-linux/NAME.so");
+// the path itself when it names a file.
+std::string vst3LibraryIn(const std::string& path) {
+    std::error_code failed;
+    std::filesystem::path bundle(path);
+    if (!std::filesystem::is_directory(bundle, failed)) {
+        return path;
+    }
+    if (!bundle.has_filename()) {
+        bundle = bundle.parent_path();
+    }
+    const std::string name = bundle.stem().string() + kVst3LibrarySuffix;
+    return (bundle / "Contents" / kVst3BundleArchitecture / name).string();
 }
 
 } // namespace
