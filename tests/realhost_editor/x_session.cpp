@@ -1,4 +1,5 @@
 #include "tests/realhost_editor/x_session.h"
+#include "tests/toolkit/xvfb_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -191,19 +192,7 @@ void CXSession::controlKey(const char* keysym) {
 }
 
 bool CXSession::waitForKeyboardGrab(double seconds) {
-    for (int i = 0; i < int(seconds * 50); ++i) {
-        const int result = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
-                                         GrabModeAsync, CurrentTime);
-        if (result == AlreadyGrabbed) {
-            return true;
-        }
-        if (result == GrabSuccess) {
-            XUngrabKeyboard(display, CurrentTime);
-            XSync(display, False);
-        }
-        usleep(20000);
-    }
-    return false;
+    return ::waitForKeyboardGrab(display, seconds);
 }
 
 CCapture::CCapture(CXSession& session, Window window) {

@@ -108,10 +108,10 @@ inline std::vector<std::pair<Window, XWindowAttributes>> mappedPopupWindows(Disp
 }
 
 // Waits until another client holds the keyboard grab (an open menu takes the pointer and the
-// keyboard just after it shows its window), six seconds at most. Asks by trying to grab the
+// keyboard just after it shows its window), six seconds unless told. Asks by trying to grab the
 // keyboard: a grab that succeeds is given back at once, and the menu tries again.
-inline bool waitForKeyboardGrab(Display* display) {
-    for (int i = 0; i < 300; ++i) {
+inline bool waitForKeyboardGrab(Display* display, double seconds = 6.0) {
+    for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
         const int result = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
                                          GrabModeAsync, CurrentTime);
         if (result == AlreadyGrabbed) {
