@@ -33,9 +33,12 @@ public:
     float getTableEntry(int index) const { return table[index]; }
 
     static constexpr int kTableSize = 256;
+    // The weight of the low 24 bits of the phase.
+    static constexpr float kFractionScale = 1.0f / 16777216.0f;
 
 private:
-    static constexpr float kFractionScale = 1.0f / 16777216.0f;
+    // The voice bank runs the phase in its lanes during a block.
+    friend class CVoiceBank;
 
     CRelaxed<float> sampleRate;
     uint32_t phase = 0;

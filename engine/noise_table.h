@@ -24,6 +24,9 @@ public:
     float getValue(int index) const { return values[index]; }
 
 private:
+    // The voice bank runs the position in its lanes during a block.
+    friend class CVoiceBank;
+
     int position = 0;
     int count;
     float* values;

@@ -38,8 +38,16 @@ LaneStep stepFor(CVoiceBank::EPath path) {
 
 CVoiceBank::CVoiceBank(CInstrument* owner, CVoice* const* voiceList)
     : owner(owner), lanes(new SVoiceLanes()), sample(), path(chosenPath()), step(stepFor(path)) {
+    // A lane without a voice reads a silent LFO and noise value, so that every lane reads alike.
+    static const CLfo silent(44100.0f);
+    static const float silentNoise = 0.0f;
     for (int i = 0; i < kLanes; ++i) {
         voices[i] = voiceList[i];
+        lanes->lfoA.lfo[i] = voices[i] ? voices[i]->lfoA : &silent;
+        lanes->lfoB.lfo[i] = voices[i] ? voices[i]->lfoB : &silent;
+        lanes->lfoWarp.lfo[i] = voices[i] ? voices[i]->lfoWarp : &silent;
+        lanes->noise.values[i] = &silentNoise;
+        lanes->noise.count[i] = 1;
     }
     sample.owner = owner;
 }
@@ -157,47 +165,48 @@ void CVoiceBank::tick(float inputA, float inputB, int voiceCount, float* output)
     }
     sample.bodyActive = owner->body1On || owner->body2On;
     sample.highQuality = owner->highQuality;
+    uint32_t runBits = 0;
+    uint32_t waitingBits = 0;
+    uint32_t idleBits = 0;
     for (int i = 0; i < kLanes; ++i) {
         const bool runs = i < voiceCount && voices[i] && startSample(i);
         sample.voices[i] = runs ? voices[i] : nullptr;
-        sample.run[i] = runs ? -1 : 0;
-        sample.waiting[i] = runs && voices[i]->state() == kVoiceWaiting ? -1 : 0;
         if (runs) {
+            runBits |= 1u << i;
+            waitingBits |= voices[i]->state() == kVoiceWaiting ? 1u << i : 0u;
             voices[i]->signalsClear = false;
-            tickControls(i);
+            idleBits |= tickControls(i) ? 1u << i : 0u;
         }
     }
+    sample.runBits = runBits;
+    sample.waitingBits = waitingBits;
     sample.inputA = inputA;
     sample.inputB = inputB;
     step(*lanes, sample);
     for (int i = 0; i < kLanes; ++i) {
-        output[i] = sample.voices[i] ? endSample(i) : 0.0f;
+        output[i] = sample.output[i];
+    }
+    // The voices with work at the end of the sample: those the lanes marked, and those whose
+    // envelope ended.
+    for (uint32_t bits = sample.endBits | idleBits; bits != 0; bits &= bits - 1u) {
+        const int i = __builtin_ctz(bits);
+        output[i] = endSample(i);
     }
 }
 
-void CVoiceBank::tickControls(int i) {
+bool CVoiceBank::tickControls(int i) {
     CVoice& v = *voices[i];
-    const CRelaxed<float>* p = owner->paramValues;
     if (sample.bodyActive) {
-        const float warp = v.lfoWarp->tick() * p[kParamLfoWarpAmp] * 0.5f + owner->warpCurrent;
-        sample.warp[i] = CVoice::clampWarp(warp);
         sample.morph[i] = v.morphEnv->advance();
     }
     sample.envelope[i] = v.ampEnv->advance();
-    sample.noise[i] = v.noise->peek();
-    // The string lengths follow the LFOs every sample at quality high, else every 8th sample.
-    const bool due = sample.highQuality || (lanes->sampleCount[i] + 1u) % 8u == 0u;
-    sample.lfoA[i] = !due || lanes->baseDelayA[i] > 0.0f ? v.lfoA->tick() : 0.0f;
-    sample.lfoB[i] = !due || lanes->baseDelayB[i] > 0.0f ? v.lfoB->tick() : 0.0f;
+    return v.ampEnv->currentStageCode() == kEnvIdle;
 }
 
 float CVoiceBank::endSample(int i) {
     CVoice& v = *voices[i];
-    if (sample.noiseTaken[i] != 0) {
-        v.noise->next();
-    }
     const float level = lanes->level[i];
-    if (sample.waiting[i] != 0 && level < CVoice::kWaitSilence) {
+    if ((sample.waitingBits >> i & 1u) != 0 && level < CVoice::kWaitSilence) {
         v.setState(kVoiceFree);
     }
     if (v.ampEnv->currentStageCode() == kEnvIdle) {
@@ -239,6 +248,7 @@ void CVoiceBank::loadLane(int i) {
     l.quantSteps[i] = v.quantSteps;
     l.quantStepsInv[i] = v.quantStepsInv;
     l.sampleCount[i] = v.sampleCount;
+    l.silenceGrace[i] = v.silenceGrace;
 
     auto follower = [i](SFollowerLanes& to, const CPeakFollower& from) {
         to.level[i] = from.currentLevel;
@@ -270,6 +280,17 @@ void CVoiceBank::loadLane(int i) {
     };
     line(l.lineA, *v.lineA);
     line(l.lineB, *v.lineB);
+
+    auto lfo = [i](SLfoLanes& to, const CLfo* from) {
+        to.phase[i] = from->phase;
+        to.lfo[i] = from;
+    };
+    lfo(l.lfoA, v.lfoA);
+    lfo(l.lfoB, v.lfoB);
+    lfo(l.lfoWarp, v.lfoWarp);
+    l.noise.position[i] = v.noise->position;
+    l.noise.count[i] = v.noise->count;
+    l.noise.values[i] = v.noise->values;
 
     const CBodyFilter& f = *v.body;
     SBodyLanes& b = l.body;
@@ -369,6 +390,10 @@ void CVoiceBank::storeLane(int i) {
     };
     line(*v.lineA, l.lineA);
     line(*v.lineB, l.lineB);
+    v.lfoA->phase = l.lfoA.phase[i];
+    v.lfoB->phase = l.lfoB.phase[i];
+    v.lfoWarp->phase = l.lfoWarp.phase[i];
+    v.noise->position = l.noise.position[i];
 
     CBodyFilter& f = *v.body;
     const SBodyLanes& b = l.body;

@@ -8,7 +8,10 @@ class CInstrument;
 // does exactly the arithmetic of its voice's own tick, in the same order and precision, so
 // the samples are bit for bit those of CVoice::tick. What runs once per note or belongs to
 // the voice's own objects runs in the voice itself: pending countdown and note start, the
-// scheduled release, LFOs and envelopes (which other threads may touch) and the output guard.
+// scheduled release, the envelopes (whose stages notes change) and the output guard, the
+// latter two only for voices that need it on the sample. The LFOs' phases and the noise
+// tables' positions run in the lanes; their steps and tables stay with the voice's objects,
+// which other threads may set.
 //
 // Between beginBlock and endBlock the lanes hold the voices' per-sample state; outside that
 // span the voices hold it, so everything else sees the voices as usual.
@@ -51,10 +54,11 @@ private:
     void finishBody(int lane);
     // Runs the voice's start of sample (pending note); answers whether it sounds.
     bool startSample(int lane);
-    // The voice's LFOs and envelopes for this sample, in the order of its tick.
-    void tickControls(int lane);
-    // The state changes at the end of the voice's tick and its output guard; answers the
-    // voice's output sample.
+    // The voice's envelopes for this sample; answers whether its amplitude
+    // envelope has ended.
+    bool tickControls(int lane);
+    // The state changes at the end of the voice's tick and its output guard, for a voice that
+    // has any; answers the voice's output sample.
     float endSample(int lane);
 
     CInstrument* owner;

@@ -3,6 +3,7 @@
 
 class CVoice;
 class CInstrument;
+class CLfo;
 
 // The per-sample state of eight voices laid out side by side, one vector lane per voice, for
 // the voice bank. Each field holds what the voice of that lane holds in its own objects; the
@@ -31,6 +32,20 @@ struct SLineLanes {
     float* buffer[kLanes];
 };
 
+// An LFO per lane: the phase runs in the lanes, the step per sample and the table are read
+// from the voice's LFO each sample (another thread may set them).
+struct SLfoLanes {
+    CountLanes phase;
+    const CLfo* lfo[kLanes];
+};
+
+// A noise table per lane: the position runs in the lanes, the values stay with the voice's
+// table.
+struct SNoiseLanes {
+    IntLanes position, count;
+    const float* values[kLanes];
+};
+
 // A body filter per lane; the arrays are indexed [coefficient][lane]. The filter alternates
 // two state arrays, reading one and writing the other; the lanes hold the one it reads next
 // and update it in place (each step reads its entry before it writes it).
@@ -53,26 +68,28 @@ struct alignas(64) SVoiceLanes {
     FloatLanes leakSmooth, leakHold, level, levelA, levelB;
     FloatLanes baseDelayA, baseDelayB, noiseSmooth, offset, velocityGain;
     FloatLanes quantSteps, quantStepsInv;
-    CountLanes sampleCount;
+    CountLanes sampleCount, silenceGrace;
     SFollowerLanes meterA, meterB, limiterAB, limiterBA;
     SLineLanes lineA, lineB;
+    SLfoLanes lfoA, lfoB, lfoWarp;
+    SNoiseLanes noise;
     SBodyLanes body;
 };
 
 // What one sample of the lanes needs from the voices' own objects, which the bank ticks before
 // the lanes run: the voices (null where a lane does not run this sample), the inputs, and the
-// values of the LFOs and envelopes. The lane step writes each lane's output sample.
+// values of the envelopes. The lane step writes each lane's output sample, and marks the lanes
+// whose voice has work at the end of the sample (silence, a runaway output) for the bank.
 struct SLaneSample {
     CInstrument* owner;
     CVoice* voices[kLanes];
-    IntLanes run, waiting;
+    // Bit i for lane i: the lanes that run this sample, and those of waiting voices.
+    uint32_t runBits, waitingBits;
     bool bodyActive, highQuality;
     float inputA, inputB;
-    FloatLanes warp, morph, envelope, lfoA, lfoB;
-    // The next value of each voice's noise table; the lanes that took it are marked.
-    FloatLanes noise;
-    IntLanes noiseTaken;
+    FloatLanes morph, envelope;
     FloatLanes output;
+    uint32_t endBits;
 };
 
 typedef void (*LaneStep)(SVoiceLanes& lanes, SLaneSample& sample);

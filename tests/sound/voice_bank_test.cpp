@@ -259,6 +259,16 @@ TEST_F(VoiceBankTest, LanesRunAtEveryStackAlignment) {
     }
 }
 
+// Held notes whose strings fall silent: each voice frees itself once its grace period is over,
+// on the same sample on every path.
+TEST_F(VoiceBankTest, HeldNotesFallingSilentAreFreedTheSame) {
+    std::vector<SBlock> blocks = {{{on(60, 0), on(64, 5), on(67, 300)}, 512, 0.05f, {}}};
+    for (int i = 0; i < 170; ++i) {
+        blocks.push_back({{}, 512, 0.0f, {}});
+    }
+    expectSameOnEveryPath({"silence", 3, {{kParamGainA, 0.0f}, {kParamGainB, 0.0f}}, blocks});
+}
+
 TEST_F(VoiceBankTest, StealingAndPolyphonyChangesSoundTheSame) {
     expectSameOnEveryPath({"stealing", 6, {}, stealing()});
 }
