@@ -8,10 +8,10 @@ class CInstrument;
 // does exactly the arithmetic of its voice's own tick, in the same order and precision, so
 // the samples are bit for bit those of CVoice::tick. What runs once per note or belongs to
 // the voice's own objects runs in the voice itself: pending countdown and note start, the
-// scheduled release, the envelopes (whose stages notes change) and the output guard, the
-// latter two only for voices that need it on the sample. The LFOs' phases and the noise
-// tables' positions run in the lanes; their steps and tables stay with the voice's objects,
-// which other threads may set.
+// scheduled release, the envelopes (whose stages notes change), and the state changes and
+// output guard at the end of a sample (only for the voices the lanes mark). The LFOs' phases
+// and the noise tables' positions run in the lanes; their steps and tables stay with the
+// voice's objects, which other threads may set.
 //
 // Between beginBlock and endBlock the lanes hold the voices' per-sample state; outside that
 // span the voices hold it, so everything else sees the voices as usual.
