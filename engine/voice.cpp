@@ -200,7 +200,7 @@ float CVoice::leakAToB(float yA, float yB, float cut) {
     return leakSmooth;
 }
 
-bool CVoice::startSample() {
+bool CVoice::startScheduledSample() {
     if (pendingStamp != 0) {
         if (pendingCountdown == 0) {
             startPendingNote();

@@ -111,7 +111,14 @@ public:
     // The start of every sample: counts the pending note down and starts it when due, and
     // releases a note whose scheduled release has come. Answers false when the voice is free
     // and the sample ends here with an output of 0.
-    bool startSample();
+    bool startSample() {
+        if (pendingStamp == 0 && releaseCountdown < 0) {
+            return currentState != kVoiceFree;
+        }
+        return startScheduledSample();
+    }
+    // startSample for a voice with a pending note or a scheduled release.
+    bool startScheduledSample();
     // The A-to-B leak signal of this sample: plain smoothing, or the quantizer, hard-sign or
     // noise stage.
     float leakAToB(float yA, float yB, float cut);

@@ -149,7 +149,7 @@ void CVoiceBank::quench(int lane) {
     }
 }
 
-bool CVoiceBank::startSample(int lane) {
+inline bool CVoiceBank::startSample(int lane) {
     CVoice& v = *voices[lane];
     // A note start rewrites much of the voice: it works on the voice's own objects.
     if (v.pendingStamp != 0 && v.pendingCountdown == 0) {
@@ -159,6 +159,15 @@ bool CVoiceBank::startSample(int lane) {
         return sounding;
     }
     return v.startSample();
+}
+
+inline bool CVoiceBank::tickControls(int i) {
+    CVoice& v = *voices[i];
+    if (sample.bodyActive) {
+        sample.morph[i] = v.morphEnv->advance();
+    }
+    sample.envelope[i] = v.ampEnv->advance();
+    return v.ampEnv->currentStageCode() == kEnvIdle;
 }
 
 void CVoiceBank::tick(float inputA, float inputB, int voiceCount, float* output) {
@@ -197,15 +206,6 @@ void CVoiceBank::tick(float inputA, float inputB, int voiceCount, float* output)
         const int i = __builtin_ctz(bits);
         output[i] = endSample(i);
     }
-}
-
-bool CVoiceBank::tickControls(int i) {
-    CVoice& v = *voices[i];
-    if (sample.bodyActive) {
-        sample.morph[i] = v.morphEnv->advance();
-    }
-    sample.envelope[i] = v.ampEnv->advance();
-    return v.ampEnv->currentStageCode() == kEnvIdle;
 }
 
 float CVoiceBank::endSample(int i) {
