@@ -13,11 +13,13 @@
 #include "instrument/instrument.h"
 
 // Each set runs the body filter on vectors of its own width, two of them interleaved (AVX-512:
-// one vector of all eight lanes).
+// one vector of all eight lanes). kCoefficientsFirst: the body's coefficient updates run before
+// its passes rather than in their loop (faster with SSE2 and AVX2, slower with AVX-512).
 namespace lanessse2 {
 typedef double BodyVector __attribute__((vector_size(16)));
 constexpr int kBodyWidth = 2;
 constexpr int kBodyGroups = 2;
+constexpr bool kCoefficientsFirst = true;
 #include "engine/voice_bank_step.inc"
 } // namespace lanessse2
 
@@ -27,6 +29,7 @@ namespace lanesavx2 {
 typedef double BodyVector __attribute__((vector_size(32)));
 constexpr int kBodyWidth = 4;
 constexpr int kBodyGroups = 2;
+constexpr bool kCoefficientsFirst = true;
 #include "engine/voice_bank_step.inc"
 } // namespace lanesavx2
 #pragma GCC pop_options
@@ -37,6 +40,7 @@ namespace lanesavx512 {
 typedef double BodyVector __attribute__((vector_size(64)));
 constexpr int kBodyWidth = 8;
 constexpr int kBodyGroups = 1;
+constexpr bool kCoefficientsFirst = false;
 #include "engine/voice_bank_step.inc"
 } // namespace lanesavx512
 #pragma GCC pop_options

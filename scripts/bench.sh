@@ -35,10 +35,13 @@ for workload in worst staggered 0 1 2 3 4 5 6 7; do
         "$workload" | tee -a "$out/linux.md"
     taskset -c "$core" bash scripts/wine-run.sh build/win64/bench/talvir_bench_paths.exe \
         "$repetitions" "$seconds" "$workload" | tr -d '\r' | tee -a "$out/windows.md"
+    if [ "$workload" = worst ]; then
+        # The reference right after the worst case, so that the two compare on one stretch.
+        taskset -c "$core" build/release/bench/talvir_bench --benchmark_filter=reference \
+            --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true |
+            tee "$out/reference.txt"
+    fi
 done
-taskset -c "$core" build/release/bench/talvir_bench --benchmark_filter=reference \
-    --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true |
-    tee "$out/reference.txt"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/load.txt"
 python3 scripts/bench_tables.py "$out" >"$out/speed.md"
 cat "$out/speed.md"

@@ -53,8 +53,15 @@ def main(folder):
             per = re.search(r"s_per_voice_sample=([0-9.]+)([mun]?)s", line)
             if factor and per:
                 scale = {"": 1e9, "m": 1e6, "u": 1e3, "n": 1.0}[per.group(2)]
+                reference = float(per.group(1)) * scale
                 print("| reference: 8 `StifKarp` strings (STK, Linux) | %.1f | %.0f | | |"
-                      % (float(factor.group(1)), float(per.group(1)) * scale))
+                      % (float(factor.group(1)), reference))
+                widest = [linux.get(("worst case", "high", p)) for p in PATHS]
+                widest = [v for v in widest if v]
+                if widest:
+                    print()
+                    print("Worst case on the widest path against the reference: %.2f times the "
+                          "time per voice-sample." % (widest[-1][1] / reference))
 
 
 if __name__ == "__main__":
