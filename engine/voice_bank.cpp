@@ -38,7 +38,8 @@ LaneStep stepFor(CVoiceBank::EPath path) {
 
 CVoiceBank::CVoiceBank(CInstrument* owner, CVoice* const* voiceList)
     : owner(owner), lanes(new SVoiceLanes()), sample(), path(chosenPath()), step(stepFor(path)) {
-    // A lane without a voice reads a silent LFO and noise value, so that every lane reads alike.
+    // A lane without a voice reads a silent LFO, noise value and line, so that every lane reads
+    // alike.
     static const CLfo silent(44100.0f);
     static const float silentNoise = 0.0f;
     for (int i = 0; i < kLanes; ++i) {
@@ -48,6 +49,10 @@ CVoiceBank::CVoiceBank(CInstrument* owner, CVoice* const* voiceList)
         lanes->lfoWarp.lfo[i] = voices[i] ? voices[i]->lfoWarp : &silent;
         lanes->noise.values[i] = &silentNoise;
         lanes->noise.count[i] = 1;
+        for (SLineLanes* line : {&lanes->lineA, &lanes->lineB}) {
+            line->buffer[i] = line->spare;
+            line->size[i] = 4;
+        }
     }
     sample.owner = owner;
 }

@@ -15,11 +15,14 @@
 // Each set runs the body filter on vectors of its own width, two of them interleaved (AVX-512:
 // one vector of all eight lanes). kCoefficientsFirst: the body's coefficient updates run before
 // its passes rather than in their loop (faster with SSE2 and AVX2, slower with AVX-512).
+// kTapsInRegisters: the delay lines' taps gather in registers (faster with AVX2 and AVX-512;
+// SSE2 has no instruction to put a value into a lane and goes through memory).
 namespace lanessse2 {
 typedef double BodyVector __attribute__((vector_size(16)));
 constexpr int kBodyWidth = 2;
 constexpr int kBodyGroups = 2;
 constexpr bool kCoefficientsFirst = true;
+constexpr bool kTapsInRegisters = false;
 #include "engine/voice_bank_step.inc"
 } // namespace lanessse2
 
@@ -30,6 +33,7 @@ typedef double BodyVector __attribute__((vector_size(32)));
 constexpr int kBodyWidth = 4;
 constexpr int kBodyGroups = 2;
 constexpr bool kCoefficientsFirst = true;
+constexpr bool kTapsInRegisters = true;
 #include "engine/voice_bank_step.inc"
 } // namespace lanesavx2
 #pragma GCC pop_options
@@ -41,6 +45,7 @@ typedef double BodyVector __attribute__((vector_size(64)));
 constexpr int kBodyWidth = 8;
 constexpr int kBodyGroups = 1;
 constexpr bool kCoefficientsFirst = false;
+constexpr bool kTapsInRegisters = true;
 #include "engine/voice_bank_step.inc"
 } // namespace lanesavx512
 #pragma GCC pop_options

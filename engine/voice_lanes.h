@@ -25,11 +25,13 @@ struct SFollowerLanes {
     FloatLanes level, attack, release, offset;
 };
 
-// A delay line per lane; buffers stay with the voice's line.
+// A delay line per lane; buffers stay with the voice's line. A lane without a voice has the
+// spare buffer.
 struct SLineLanes {
     IntLanes writeIndex, readIndex, size, integerDelay;
     FloatLanes fraction, d, d1, d2, d3, h0, h1, h2, h3, output;
     float* buffer[kLanes];
+    float spare[4];
 };
 
 // An LFO per lane: the phase runs in the lanes, the step per sample and the table are read
