@@ -39,14 +39,14 @@ LaneStep stepFor(CVoiceBank::EPath path) {
 CVoiceBank::CVoiceBank(CInstrument* owner, CVoice* const* voiceList)
     : owner(owner), lanes(new SVoiceLanes()), sample(), path(chosenPath()), step(stepFor(path)) {
     // A lane without a voice reads a silent LFO, noise value and line, so that every lane reads
-    // alike.
+    // alike; loadLane gives a voice's lane the voice's own.
     static const CLfo silent(44100.0f);
     static const float silentNoise = 0.0f;
     for (int i = 0; i < kLanes; ++i) {
         voices[i] = voiceList[i];
-        lanes->lfoA.lfo[i] = voices[i] ? voices[i]->lfoA : &silent;
-        lanes->lfoB.lfo[i] = voices[i] ? voices[i]->lfoB : &silent;
-        lanes->lfoWarp.lfo[i] = voices[i] ? voices[i]->lfoWarp : &silent;
+        lanes->lfoA.lfo[i] = &silent;
+        lanes->lfoB.lfo[i] = &silent;
+        lanes->lfoWarp.lfo[i] = &silent;
         lanes->noise.values[i] = &silentNoise;
         lanes->noise.count[i] = 1;
         for (SLineLanes* line : {&lanes->lineA, &lanes->lineB}) {
